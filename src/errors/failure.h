@@ -1,0 +1,61 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace citeweld {
+
+/// Conventional numbers of the failed conditions the program meets.
+namespace error_number {
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kSubscriptOutOfRange = 9;
+inline constexpr int kOutOfStringSpace = 14;
+inline constexpr int kBadFileNameOrNumber = 52;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kInputPastEnd = 62;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kPathFileAccess = 75;
+inline constexpr int kPathNotFound = 76;
+}  // namespace error_number
+
+/// Where the failing operation stood; chooses the resume point of a file error.
+enum class ErrorPlace { kInputCheck, kOutputCreation, kViewerLoad, kElsewhere };
+
+/// A failed file or memory operation on its way to the ErrorTrap. Thrown;
+/// never returned to a caller.
+class Failure : public std::exception {
+ public:
+  explicit Failure(int error_number, ErrorPlace place = ErrorPlace::kElsewhere)
+      : ErrorNumber(error_number), Place(place),
+        text_("error " + std::to_string(error_number)) {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+  int ErrorNumber;
+  ErrorPlace Place;
+
+ private:
+  std::string text_;
+};
+
+/// The conventional description of an error number, for the report of an
+/// unhandled error ("Disk full", "File already open", ...).
+std::string ErrorDescription(int error_number);
+
+/// Runs `operation`; a Failure from it leaves with `place` attached.
+template <typename Operation>
+decltype(auto) AtPlace(ErrorPlace place, Operation&& operation) {
+  try {
+    return operation();
+  } catch (Failure& failure) {
+    failure.Place = place;
+    throw;
+  }
+}
+
+}  // namespace citeweld
