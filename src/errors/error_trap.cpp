@@ -1,0 +1,84 @@
+#include "errors/error_trap.h"
+
+#include "app/status_line.h"
+#include "errors/file_system.h"
+
+namespace citeweld {
+namespace {
+
+enum class ErrorClass { kDiskFull, kFileError, kAbandon, kFatal };
+
+ErrorClass ClassOf(int n) {
+  using namespace error_number;
+  switch (n) {
+    case kDiskFull: return ErrorClass::kDiskFull;
+    case kBadFileName:
+    case kBadFileNameOrNumber:
+    case kFileNotFound:
+    case kPathFileAccess:
+    case kPathNotFound:
+    case kDeviceUnavailable:
+    case kDiskNotReady: return ErrorClass::kFileError;
+    case kInputPastEnd:
+    case kOutOfMemory:
+    case kSubscriptOutOfRange: return ErrorClass::kAbandon;
+    default: return ErrorClass::kFatal;
+  }
+}
+
+const std::string kBlankName(30, ' ');
+
+}  // namespace
+
+const char* ErrorMessage(int n) {
+  using namespace error_number;
+  // In the order the conditions are tested.
+  if (n == kDiskFull) return "Disk is full.  Delete files before using CITEWELD";
+  if (n == kBadFileName || n == kBadFileNameOrNumber) return "Invalid File Name";
+  if (n == kFileNotFound) return "File Not Found";
+  if (n == kPathFileAccess || n == kPathNotFound) return "Invalid Path Name";
+  if (n == kInputPastEnd) return "Error in Processing File.  Check Parameters.";
+  if (n == kOutOfMemory || n == kSubscriptOutOfRange) return "Out of Memory. File Too Large.";
+  if (n == kDeviceUnavailable) return "Disk Drive Unavailable";
+  if (n == kDiskNotReady) return "Disk Drive Not Ready";
+  return "";
+}
+
+ResumePoint ErrorTrap(Console& console, SharedState& state, int ErrorNumber,
+                      ErrorPlace ErrorPlace) {
+  Screen& s = console.screen();
+  s.SetWindow(25, 25);
+  s.SetReverseVideo();
+  ClearStatusLine(s);
+  const ErrorClass error_class = ClassOf(ErrorNumber);
+  if (error_class == ErrorClass::kFatal) throw UnhandledError{ErrorNumber};
+  s.MoveCursor(25, 1);
+  s.SetReverseVideo();
+  s.Write(ErrorMessage(ErrorNumber));
+  WaitForAnyKey(console);
+
+  if (error_class != ErrorClass::kDiskFull) ClearStatusLine(s);
+  CloseEveryOpenFile();
+  s.SetWindow(3, 23);
+  s.SetNormalVideo();
+  if (error_class != ErrorClass::kFileError) return ResumePoint::kMainLoop;
+
+  ConversionParameters& p = state.Parameters;
+  switch (ErrorPlace) {
+    case ErrorPlace::kInputCheck:
+      p.InputFileName = kBlankName;
+      return ResumePoint::kInputFileReentry;
+    case ErrorPlace::kOutputCreation:
+      p.OutputFileName = kBlankName;
+      return ResumePoint::kMainLoop;
+    case ErrorPlace::kViewerLoad:
+      state.ViewFileName = kBlankName;
+      return ResumePoint::kViewerPrompt;
+    case ErrorPlace::kElsewhere:
+      break;
+  }
+  p.OutputFileName = kBlankName;
+  return ResumePoint::kPromptRedrawReentry;
+}
+
+}  // namespace citeweld

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/shared_state.h"
+#include "console/console.h"
+#include "errors/failure.h"
+#include "errors/resume.h"
+
+namespace citeweld {
+
+/// Thrown by the ErrorTrap for an error number it does not handle: the
+/// program ends with the standard report of an unhandled error.
+struct UnhandledError {
+  int ErrorNumber;
+};
+
+/// The message the ErrorTrap shows for an error number; empty for the
+/// numbers it does not handle.
+const char* ErrorMessage(int ErrorNumber);
+
+/// The one error handler: shows the failure's message on the status line,
+/// waits for a key, closes the abandoned operation's files, resets the name
+/// the next screen asks for, and returns where work continues. Throws
+/// UnhandledError for a number outside its list.
+ResumePoint ErrorTrap(Console& console, SharedState& state, int ErrorNumber,
+                      ErrorPlace ErrorPlace);
+
+}  // namespace citeweld
