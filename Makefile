@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITEWELD_WERROR=ON
 
-.PHONY: all deps build run test unit-asan bench fuzz fresh-check clean
+.PHONY: all deps build run test unit-asan bench fuzz clean
 
 all: build
 
@@ -28,6 +28,14 @@ unit-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCITEWELD_SANITIZE=ON -DCITEWELD_PROGRAM=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
+
+# Speed and memory of the conversion (not part of `make test`).
+bench: deps
+	@scripts/bench
+
+# The conversion engine under libFuzzer (clang), for a bounded time.
+fuzz:
+	@scripts/fuzz
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,72 @@
+#include "convert/convert_pass.h"
+
+#include <new>
+
+#include "convert/clean_up_pass.h"
+#include "convert/record_builder.h"
+#include "errors/failure.h"
+
+namespace citeweld {
+
+std::string_view CollapseLeadingBlanks(std::string_view line) {
+  std::size_t blanks = line.find_first_not_of(' ');
+  if (blanks == std::string_view::npos) blanks = line.size();
+  if (blanks >= 2) line.remove_prefix(blanks - 1);
+  return line;
+}
+
+namespace {
+
+// One output line: every field in double quotes, commas between, CR LF.
+void WriteRecord(LineWriter& output, const std::vector<std::string>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    output.Write("\"");
+    output.Write(fields[i]);
+    if (i + 1 < fields.size()) {
+      output.Write("\",");
+    } else {
+      output.Write("\"\r\n");
+    }
+  }
+}
+
+// After a failure: drop the half-built record and keep what was written.
+void Abandon(LineWriter& output, std::vector<std::string>& fields) {
+  for (std::string& field : fields) std::string().swap(field);
+  try {
+    output.Flush();
+  } catch (const Failure&) {
+    // The failure that abandoned the pass is the one reported.
+  }
+}
+
+}  // namespace
+
+void ConvertPass(TextReader& work_file, LineWriter& output, const PassSettings& settings,
+                 std::vector<std::string>& FieldValues, std::int16_t& LineCounter,
+                 const Progress& show) {
+  LineCounter = 0;
+  FieldValues.resize(settings.LabelList.size());
+  for (std::string& field : FieldValues) field.clear();
+  try {
+    RecordBuilder builder(work_file, settings, FieldValues);
+    while (!work_file.AtEnd()) {
+      const std::string_view line = work_file.ReadTextLine();
+      if (!builder.StartsRecord(line)) continue;
+      builder.Build(line);
+      WriteRecord(output, FieldValues);
+      for (std::string& field : FieldValues) field.clear();
+      LineCounter = NextCount(LineCounter);
+      if (show) show(LineCounter);
+    }
+    output.Flush();
+  } catch (const std::bad_alloc&) {
+    Abandon(output, FieldValues);
+    throw Failure(error_number::kOutOfMemory);
+  } catch (...) {
+    Abandon(output, FieldValues);
+    throw;
+  }
+}
+
+}  // namespace citeweld
