@@ -1,8 +1,12 @@
 #include "app/main_loop.h"
 
+#include <new>
+
 #include "app/main_screen.h"
+#include "errors/error_trap.h"
 #include "errors/file_system.h"
 #include "errors/resume.h"
+#include "params/parameter_form.h"
 
 namespace citeweld {
 namespace {
@@ -21,16 +25,34 @@ int Quit(Console& console) {
 }  // namespace
 
 int MainLoop(Console& console, SharedState& state) {
+  ResumePoint next = ResumePoint::kMainLoop;
   for (;;) {
     try {
-      switch (MainScreen(console, state)) {
-        case 4:
-          return Quit(console);
-        default:
-          break;  // items 1 to 3 and Esc lead back to the main screen
+      const ResumePoint here = next;
+      next = ResumePoint::kMainLoop;
+      switch (here) {
+        case ResumePoint::kMainLoop:
+          switch (MainScreen(console, state)) {
+            case 1: ParameterForm(console, state, FormStart::kMenu); break;
+            case 4: return Quit(console);
+            default: break;  // Esc, and items still to come: the main screen again
+          }
+          break;
+        case ResumePoint::kInputFileReentry:
+          ParameterForm(console, state, FormStart::kInputFileReentry);
+          break;
+        case ResumePoint::kPromptRedrawReentry:
+          ParameterForm(console, state, FormStart::kPromptRedrawReentry);
+          break;
+        case ResumePoint::kViewerPrompt:
+          break;
       }
+    } catch (const Failure& failure) {
+      next = ErrorTrap(console, state, failure.ErrorNumber, failure.Place);
+    } catch (const std::bad_alloc&) {
+      next = ErrorTrap(console, state, error_number::kOutOfMemory, ErrorPlace::kElsewhere);
     } catch (const AbandonOperation&) {
-      // the answer Q: back to the top of the loop
+      next = ResumePoint::kMainLoop;
     }
   }
 }
