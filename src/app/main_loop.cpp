@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/main_screen.h"
+#include "convert/begin_processing.h"
 #include "errors/error_trap.h"
 #include "errors/file_system.h"
 #include "errors/resume.h"
@@ -34,6 +35,7 @@ int MainLoop(Console& console, SharedState& state) {
         case ResumePoint::kMainLoop:
           switch (MainScreen(console, state)) {
             case 1: ParameterForm(console, state, FormStart::kMenu); break;
+            case 2: BeginProcessing(console, state); break;
             case 4: return Quit(console);
             default: break;  // Esc, and items still to come: the main screen again
           }

@@ -1,0 +1,158 @@
+#include "convert/begin_processing.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "app/status_line.h"
+#include "convert/clean_up_pass.h"
+#include "convert/convert_pass.h"
+#include "convert/line_writer.h"
+#include "convert/pass_settings.h"
+#include "convert/text_reader.h"
+#include "errors/failure.h"
+#include "errors/file_system.h"
+
+namespace citeweld {
+namespace {
+
+constexpr std::uint8_t kRule = 196;  // ─
+
+// A status-line refusal: nothing is opened or written.
+void Refuse(Console& console, const char* message) {
+  Screen& s = console.screen();
+  s.SetWindow(25, 25);
+  ClearStatusLine(s);
+  s.MoveCursor(25, 1);
+  s.Write(message);
+  WaitForAnyKey(console);
+  s.SetNormalVideo();
+}
+
+void ClearProgressBox(Screen& s) {
+  s.SetReverseVideo();
+  for (int row = 9; row <= 13; ++row) {
+    s.MoveCursor(row, 18);
+    s.WriteRepeated(' ', 44);
+  }
+}
+
+void DrawProcessingScreen(Screen& s, const ConversionParameters& p) {
+  s.SetNormalVideo();
+  s.SetWindow(1, 23);
+  s.ClearWindow();
+  // 62 is 80 less the 18 characters of the title; 16 for a 30-character name.
+  s.MoveCursor(1, (62 - static_cast<int>(p.InputFileName.size())) / 2);
+  s.SetReverseVideo();
+  s.Write("PROCESSING FILE:  ");
+  s.Write(p.InputFileName);
+  s.SetNormalVideo();
+  s.MoveCursor(2, 1);
+  s.WriteRepeated(kRule, 80);
+  s.SetWindow(25, 25);
+  ClearStatusLine(s);
+  s.SetWindow(3, 23);
+  s.SetNormalVideo();
+  s.ClearWindow();
+}
+
+// Shows a progress counter: the label and NumberText of the count, written
+// as one run so that the screen costs little per line.
+class CounterLine {
+ public:
+  CounterLine(Console& console, int row, int column, std::string_view label)
+      : console_(console), row_(row), column_(column), length_(label.size()) {
+    std::memcpy(text_.data(), label.data(), label.size());
+  }
+  void Show(std::int16_t count) {
+    char* p = text_.data() + length_;
+    if (count >= 0) *p++ = ' ';
+    p = std::to_chars(p, text_.data() + text_.size(), count).ptr;
+    Screen& s = console_.screen();
+    s.MoveCursor(row_, column_);
+    s.Write(std::string_view(text_.data(), static_cast<std::size_t>(p - text_.data())));
+  }
+
+ private:
+  Console& console_;
+  int row_;
+  int column_;
+  std::size_t length_;
+  std::array<char, 48> text_{};
+};
+
+bool NameIsBlank(const std::string& name) {
+  return name.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+bool WorkFileClashes(const ConversionParameters& p) {
+  if (NameIsBlank(p.WorkFileName)) return false;
+  const bool input = !NameIsBlank(p.InputFileName) && SameFile(p.InputFileName, p.WorkFileName);
+  const bool output = !NameIsBlank(p.OutputFileName) && SameFile(p.OutputFileName, p.WorkFileName);
+  return input || output;
+}
+
+void BeginProcessing(Console& console, SharedState& state) {
+  ConversionParameters& p = state.Parameters;
+  if (!ParametersEntered(p)) {
+    Refuse(console, "INCOMPLETE PARAMETERS ENTERED");
+    return;
+  }
+  if (WorkFileClashes(p)) {
+    Refuse(console, "WORK FILE WOULD OVERWRITE INPUT OR OUTPUT FILE");
+    return;
+  }
+  Screen& s = console.screen();
+  DrawProcessingScreen(s, p);
+  ClearProgressBox(s);
+  s.MoveCursor(10, 25);
+  s.Write("FIRST PASS:  CLEANING UP FILE  ");
+  s.SetNormalVideo();
+
+  const PassSettings settings{p.LabelLength, p.DataColumn, p.LabelList, p.PackedLabels};
+  {
+    InputFile download = InputFile::Open(p.InputFileName);
+    OutputFile work_file = OutputFile::Create(p.WorkFileName);
+    TextReader reader(download);
+    LineWriter writer(work_file);
+    CounterLine counter(console, 12, 25, "Processing Line Number: ");
+    CleanUpPass(reader, writer, settings, state.LineCounter, [&](std::int16_t n) {
+      counter.Show(n);
+      console.RefreshSoon();
+    });
+    download.Close();
+    work_file.Close();
+  }
+  {
+    InputFile work_file = InputFile::Open(p.WorkFileName);
+    OutputFile output = AtPlace(ErrorPlace::kOutputCreation,
+                                [&] { return OutputFile::Create(p.OutputFileName); });
+    ClearProgressBox(s);
+    s.MoveCursor(10, 19);
+    s.Write("SECOND PASS:  CONVERTING TO DELIMITED FILE");
+    TextReader reader(work_file);
+    LineWriter writer(output);
+    CounterLine counter(console, 12, 26, "Processing Record Number: ");
+    ConvertPass(reader, writer, settings, p.FieldValues, state.LineCounter, [&](std::int16_t n) {
+      counter.Show(n);
+      s.SetNormalVideo();
+      console.RefreshSoon();
+    });
+    work_file.Close();
+    output.Close();
+  }
+  DeleteFile(p.WorkFileName);
+  s.MoveCursor(15, 30);
+  s.WriteLine("Processing Complete");
+  p.ProcessingFinished = true;
+  s.SetWindow(25, 25);
+  WaitForAnyKey(console);
+  s.MoveCursor(25, 1);
+  s.WriteRepeated(' ', 80);
+  s.SetNormalVideo();
+  s.SetWindow(3, 23);
+}
+
+}  // namespace citeweld
