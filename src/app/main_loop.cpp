@@ -8,6 +8,7 @@
 #include "errors/file_system.h"
 #include "errors/resume.h"
 #include "params/parameter_form.h"
+#include "viewer/file_viewer.h"
 
 namespace citeweld {
 namespace {
@@ -36,8 +37,9 @@ int MainLoop(Console& console, SharedState& state) {
           switch (MainScreen(console, state)) {
             case 1: ParameterForm(console, state, FormStart::kMenu); break;
             case 2: BeginProcessing(console, state); break;
+            case 3: FileViewer(console, state, ViewerStart::kMenu); break;
             case 4: return Quit(console);
-            default: break;  // Esc, and items still to come: the main screen again
+            default: break;  // Esc: the main screen again
           }
           break;
         case ResumePoint::kInputFileReentry:
@@ -47,6 +49,7 @@ int MainLoop(Console& console, SharedState& state) {
           ParameterForm(console, state, FormStart::kPromptRedrawReentry);
           break;
         case ResumePoint::kViewerPrompt:
+          FileViewer(console, state, ViewerStart::kNamePrompt);
           break;
       }
     } catch (const Failure& failure) {
