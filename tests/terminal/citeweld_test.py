@@ -120,52 +120,73 @@ class FieldEditorTest(ProgramTestCase):
         self.assertIsNone(t.find_text("INS", row=24), "the indicator goes with the editor")
 
 
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
+
+
 class JourneyTest(ProgramTestCase):
-    def test_form_processing_viewer_and_quit(self):
+    def typical_run(self, typed_input, typed_output):
+        """Form, processing, the finished main screen, the viewer, Quit."""
         t = self.start_at_menu()
-        self.copy_sample(t, "medline-biopython-2.txt", "pubmed.txt")
-        self.fill_form(t, ["pubmed.txt", "pubmed.csv", "4", "4", "7"])
+        example = os.path.join(EXAMPLES, "medline-style")
+        shutil.copy(os.path.join(example, "download.txt"), os.path.join(t.directory, "download.txt"))
+        self.fill_form(t, [typed_input, typed_output, "4", "4", "7"])
         t.send_text("PMID")  # fills the label, which moves on by itself
-        for label in ("TI", "AU"):
+        for label in ("TI", "AU", "SO"):
             t.send_text(label)
             t.send_keys("Enter")
-        t.send_text("SO")
-        t.send_keys("Enter")
         t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
-        self.assertEqual(t.text_at(25, 1, 19), "FILE IN: PUBMED.TXT")
+        self.assertEqual(t.text_at(25, 1, 21), "FILE IN: DOWNLOAD.TXT")
         t.send_text("2")
         t.wait_for_text("Processing Complete", row=15)
-        self.assertEqual(t.text_at(12, 26, 28), "Processing Record Number:  4")
+        self.assertEqual(t.text_at(12, 26, 28), "Processing Record Number:  3")
         t.send_text(" ")
         t.wait_for_text("PROCESSING FINISHED", row=4)
-        with open(os.path.join(t.directory, "PUBMED.CSV"), "rb") as f:
+        with open(os.path.join(t.directory, "RESULT.CSV"), "rb") as f:
             output = f.read()
-        lines = output.split(b"\r\n")
-        self.assertEqual(len(lines), 5, "four records and nothing after the last CR LF")
-        self.assertTrue(lines[0].startswith(b'"'))
-        self.assertFalse(os.path.exists(os.path.join(t.directory, "PUBMED.TMP")))
+        with open(os.path.join(example, "expected.csv"), "rb") as f:
+            self.assertEqual(output, f.read())
+        self.assertFalse(os.path.exists(os.path.join(t.directory, "DOWNLOAD.TMP")))
         t.send_text("3")
         t.wait_for_text("Name of file to view: ", row=6)
-        t.send_text("pubmed.csv")
+        t.send_text(typed_output)
         t.send_keys("Enter")
-        t.wait_for_text("PgUp, PgDn, Home, End, ESC to Quit", row=25)
+        t.wait_for_text("END OF FILE:  RESULT.CSV", row=25)
+        self.assertEqual(t.text_at(3, 1, 11), '"10000001",')
         t.send_keys("Escape")
         t.wait_for_text("MAIN MENU", row=4)
         t.send_text("4")
         self.assertEqual(t.wait_exit(), 0)
         t.assert_restored()
 
+    def test_typical_run_with_names_in_capitals(self):
+        self.typical_run("DOWNLOAD.TXT", "RESULT.CSV")
+
+    def test_typical_run_with_names_typed_in_lower_case(self):
+        self.typical_run("download.txt", "result.csv")
+
     def test_missing_input_file_is_reported_and_asked_again(self):
         t = self.start_at_menu()
+        self.copy_sample(t, "medline-biopython-2.txt", "pubmed.txt")
         t.send_text("1")
         t.wait_for_text("Name of input file: ")
-        t.send_text("nosuch.txt")
+        t.send_text("pubmd.txt")
         t.send_keys("Enter")
         t.wait_for_text("File Not Found", row=25)
         self.assertEqual(t.text_at(25, 55, 25), "Press Any Key To Continue")
         t.send_keys("Down")
         t.wait_for_gone("File Not Found")
         self.assertEqual(t.text_at(6, 25, 30), " " * 30)
+        for entry in ("pubmed.txt", "pubmed.csv", "4", "4", "7"):
+            t.send_text(entry)
+            t.send_keys("Enter")
+        t.send_text("PMID")
+        for label in ("TI", "AU", "SO"):
+            t.send_text(label)
+            t.send_keys("Enter")
+        t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
+        t.send_text("2")
+        t.wait_for_text("Processing Complete", row=15)
+        self.assertEqual(t.text_at(12, 26, 28), "Processing Record Number:  4")
 
     def test_an_unhandled_error_ends_with_the_report_restored(self):
         # With no file descriptor left, opening the input file fails with "too
@@ -181,6 +202,31 @@ class JourneyTest(ProgramTestCase):
         self.assertEqual(t.wait_exit(), 1)
         t.assert_restored()
         self.assertIn("citeweld: unhandled error 67: Too many files", t.stderr_text())
+
+
+class TerminalsTest(ProgramTestCase):
+    def test_terminal_types_and_locales(self):
+        for term, locale in (("xterm-256color", "C.UTF-8"), ("screen", "C.UTF-8"),
+                             ("linux", "C.UTF-8"), ("tmux-256color", "C"),
+                             ("xterm-256color", "POSIX")):
+            with self.subTest(term=term, locale=locale):
+                t = self.start_at_menu(term=term, locale=locale)
+                self.assertEqual(t.text_at(1, 8, len(TITLE)), TITLE)
+                self.assertEqual(t.text_at(5, 1, 4), "┌──┘")
+                self.assertEqual(t.text_at(9, 28, 1), "│")
+                # Both colours are always set: nothing shows in the
+                # terminal's own default colours.
+                self.assertEqual(t.colour_at(1, 1), NORMAL)
+                self.assertEqual(t.colour_at(25, 1), REVERSE)
+                self.assertEqual(t.colour_at(6, 5), REVERSE)
+                t.send_text("4")
+                self.assertEqual(t.wait_exit(), 0)
+                if term == "linux":
+                    # The console has no second screen to come back from.
+                    self.assertTrue(t.cursor_visible())
+                    self.assertTrue(t.tty_modes_restored())
+                else:
+                    t.assert_restored()
 
 
 class ViewerTest(ProgramTestCase):
