@@ -47,6 +47,22 @@ void Screen::MoveCursor(int row, int column) {
 void Screen::Write(std::string_view bytes) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto* end = p + bytes.size();
+  // The common case, short text of plain symbols that fits on the row, in
+  // one pass: progress counters write one for every line converted.
+  if (!wrap_pending_ && bytes.size() <= static_cast<std::size_t>(kScreenColumns - column_ + 1)) {
+    bool plain = true;
+    for (const auto* q = p; q < end; ++q) plain &= !kActs[*q];
+    if (plain) {
+      Cell* cell = &CellAt(row_, column_);
+      for (const auto* q = p; q < end; ++q, ++cell) *cell = Cell{*q, colour_};
+      column_ += static_cast<int>(bytes.size());
+      if (column_ > kScreenColumns) {
+        column_ = kScreenColumns;
+        wrap_pending_ = true;
+      }
+      return;
+    }
+  }
   while (p < end) {
     if (kActs[*p]) {
       switch (*p) {

@@ -39,7 +39,7 @@ constexpr int kEscapeDelayMs = 25;
 // RefreshSoon redraws when the last refresh is at least this old...
 constexpr auto kRefreshInterval = std::chrono::milliseconds(50);
 // ...and reads the clock only on every this many calls.
-constexpr unsigned kCallsPerClockRead = 16;
+constexpr unsigned kCallsPerClockRead = 256;
 // A larger jump of the beep counter is not worth that many bells.
 constexpr unsigned kMostBeepsPerRefresh = 100;
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstring>
 
 #include "app/status_line.h"
 #include "convert/clean_up_pass.h"
@@ -56,29 +55,37 @@ void DrawProcessingScreen(Screen& s, const ConversionParameters& p) {
   s.ClearWindow();
 }
 
-// Shows a progress counter: the label and NumberText of the count, written
-// as one run so that the screen costs little per line.
+// Shows a progress counter: the label and NumberText of the count at a
+// fixed place. The label is written again only when it is not already on
+// screen in the selected colours, so that the screen costs little per line;
+// the cells end up exactly as if the whole text were written every time.
 class CounterLine {
  public:
   CounterLine(Console& console, int row, int column, std::string_view label)
-      : console_(console), row_(row), column_(column), length_(label.size()) {
-    std::memcpy(text_.data(), label.data(), label.size());
-  }
+      : screen_(console.screen()), row_(row), column_(column), label_(label) {}
+
   void Show(std::int16_t count) {
-    char* p = text_.data() + length_;
-    if (count >= 0) *p++ = ' ';
-    p = std::to_chars(p, text_.data() + text_.size(), count).ptr;
-    Screen& s = console_.screen();
-    s.MoveCursor(row_, column_);
-    s.Write(std::string_view(text_.data(), static_cast<std::size_t>(p - text_.data())));
+    std::array<char, 8> digits;
+    char* end = digits.data();
+    if (count >= 0) *end++ = ' ';
+    end = std::to_chars(end, digits.data() + digits.size(), count).ptr;
+    const std::string_view number(digits.data(), static_cast<std::size_t>(end - digits.data()));
+    if (label_colour_ != screen_.SelectedColour()) {
+      screen_.MoveCursor(row_, column_);
+      screen_.Write(label_);
+      label_colour_ = screen_.SelectedColour();
+    } else {
+      screen_.MoveCursor(row_, column_ + static_cast<int>(label_.size()));
+    }
+    screen_.Write(number);
   }
 
  private:
-  Console& console_;
+  Screen& screen_;
   int row_;
   int column_;
-  std::size_t length_;
-  std::array<char, 48> text_{};
+  std::string_view label_;
+  int label_colour_ = -1;  // colour the label was last written in; -1: not yet
 };
 
 bool NameIsBlank(const std::string& name) {
