@@ -56,28 +56,46 @@ void DrawProcessingScreen(Screen& s, const ConversionParameters& p) {
 }
 
 // Shows a progress counter: the label and NumberText of the count at a
-// fixed place. The label is written again only when it is not already on
-// screen in the selected colours, so that the screen costs little per line;
-// the cells end up exactly as if the whole text were written every time.
+// fixed place. Counting goes up by one for every line, so the number is
+// stepped in place and only the digits that changed go into the cells, and
+// the label is written again only when it is not on screen in the selected
+// colours; the cells and the cursor end up exactly as if the whole text were
+// written every time, at a fraction of the cost.
 class CounterLine {
  public:
   CounterLine(Console& console, int row, int column, std::string_view label)
       : screen_(console.screen()), row_(row), column_(column), label_(label) {}
 
   void Show(std::int16_t count) {
-    std::array<char, 8> digits;
-    char* end = digits.data();
+    const std::uint8_t colour = screen_.SelectedColour();
+    const int number_column = column_ + static_cast<int>(label_.size());
+    if (colour == shown_colour_ && count > 0 && count == shown_ + 1) {
+      // Step the decimal digits; a carry out of the first digit makes the
+      // number longer, which the full write below handles.
+      std::size_t i = length_;
+      while (i > 1 && digits_[i - 1] == '9') digits_[--i] = '0';
+      if (i > 1) {
+        ++digits_[i - 1];
+        shown_ = count;
+        screen_.PutText(row_, number_column + static_cast<int>(i) - 1,
+                        std::string_view(digits_.data() + i - 1, length_ - i + 1), colour);
+        screen_.MoveCursor(row_, number_column + static_cast<int>(length_));
+        return;
+      }
+    }
+    char* end = digits_.data();
     if (count >= 0) *end++ = ' ';
-    end = std::to_chars(end, digits.data() + digits.size(), count).ptr;
-    const std::string_view number(digits.data(), static_cast<std::size_t>(end - digits.data()));
-    if (label_colour_ != screen_.SelectedColour()) {
+    end = std::to_chars(end, digits_.data() + digits_.size(), count).ptr;
+    length_ = static_cast<std::size_t>(end - digits_.data());
+    if (colour != shown_colour_) {
       screen_.MoveCursor(row_, column_);
       screen_.Write(label_);
-      label_colour_ = screen_.SelectedColour();
     } else {
-      screen_.MoveCursor(row_, column_ + static_cast<int>(label_.size()));
+      screen_.MoveCursor(row_, number_column);
     }
-    screen_.Write(number);
+    screen_.Write(std::string_view(digits_.data(), length_));
+    shown_colour_ = colour;
+    shown_ = count;
   }
 
  private:
@@ -85,7 +103,10 @@ class CounterLine {
   int row_;
   int column_;
   std::string_view label_;
-  int label_colour_ = -1;  // colour the label was last written in; -1: not yet
+  std::array<char, 8> digits_{};  // NumberText of the count shown
+  std::size_t length_ = 0;
+  std::int16_t shown_ = 0;
+  int shown_colour_ = -1;  // colour of the text on screen; -1: nothing shown yet
 };
 
 bool NameIsBlank(const std::string& name) {

@@ -191,6 +191,37 @@ TEST_F(BeginProcessingTest, OutputInAMissingDirectory) {
   EXPECT_FALSE(state_.Parameters.ProcessingFinished);
 }
 
+TEST_F(BeginProcessingTest, TheLineCounterShowsWhatWritingItWholeForEveryLineWould) {
+  for (int lines : {9, 10, 99, 100, 32767, 32768, 32770}) {
+    std::string download;
+    for (int i = 0; i < lines; ++i) download += "\r\n";
+    dir_.WriteFile("download.txt", download);
+    Parameters("DOWNLOAD.TXT", "NODIR/OUT.CSV", 7);
+    // The screen as the counter's text written whole after every line leaves it.
+    Screen expected;
+    expected.SetWindow(3, 23);
+    std::int16_t count = 0;
+    for (int i = 0; i < lines; ++i) {
+      count = count == 32767 ? std::int16_t{-32768} : static_cast<std::int16_t>(count + 1);
+      expected.MoveCursor(12, 25);
+      expected.Write("Processing Line Number: " +
+                     (count < 0 ? std::to_string(count) : " " + std::to_string(count)));
+    }
+    ScriptedConsole console;
+    console.Press(Key::Char('2')).Then([&](Screen& s) {
+      for (int column = 25; column <= 61; ++column) {
+        EXPECT_EQ(s.GlyphAt(12, column), expected.GlyphAt(12, column))
+            << lines << " lines, column " << column;
+        if (expected.GlyphAt(12, column) != ' ') {
+          EXPECT_EQ(s.ColourAt(12, column), kNormalVideo) << lines << " lines, column " << column;
+        }
+      }
+    });
+    console.Press(Key::Char(' '));
+    Run(console);
+  }
+}
+
 TEST_F(BeginProcessingTest, AFullDiskGivesTheDiskFullMessageAndTheMainMenu) {
   Parameters("DOWNLOAD.TXT", "/dev/full", 7);
   ScriptedConsole console;
