@@ -1,11 +1,10 @@
 #include "app/main_screen.h"
 
+#include "app/status_line.h"
 #include "ui/pull_down_menu.h"
 
 namespace citeweld {
 namespace {
-
-constexpr std::uint8_t kRule = 196;  // ─
 
 void FillMainMenuTable(MenuTable& table) {
   table.assign(2, {});

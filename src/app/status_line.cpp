@@ -11,6 +11,21 @@ void ClearStatusLine(Screen& screen) {
   screen.WriteRepeated(' ', 80);
 }
 
+void DrawHeading(Screen& s, int column, std::string_view title) {
+  s.SetNormalVideo();
+  s.SetWindow(1, 23);
+  s.ClearWindow();
+  s.MoveCursor(1, column);
+  s.SetReverseVideo();
+  s.Write(title);
+  s.SetNormalVideo();
+  s.MoveCursor(2, 1);
+  s.WriteRepeated(kRule, 80);
+  s.SetWindow(25, 25);
+  ClearStatusLine(s);
+  s.SetNormalVideo();
+}
+
 void WaitForAnyKey(Console& console) {
   Screen& s = console.screen();
   s.MoveCursor(25, 55);

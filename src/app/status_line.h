@@ -7,6 +7,14 @@
 
 namespace citeweld {
 
+/// The rule character, code page 437 196 (─).
+inline constexpr std::uint8_t kRule = 196;
+
+/// Draws a screen's heading: rows 1 to 23 cleared, `title` at row 1, `column`
+/// in reverse video, a rule across row 2, and the status line as an empty
+/// reverse bar. Leaves normal colours and the text window row 25.
+void DrawHeading(Screen& screen, int column, std::string_view title);
+
 /// Writes 80 reverse blanks over row 25 from column 1; the colours stay
 /// reverse video.
 void ClearStatusLine(Screen& screen);

@@ -15,8 +15,6 @@
 namespace citeweld {
 namespace {
 
-constexpr std::uint8_t kRule = 196;  // ─
-
 // A status-line refusal: nothing is opened or written.
 void Refuse(Console& console, const char* message) {
   Screen& s = console.screen();
@@ -37,19 +35,9 @@ void ClearProgressBox(Screen& s) {
 }
 
 void DrawProcessingScreen(Screen& s, const ConversionParameters& p) {
-  s.SetNormalVideo();
-  s.SetWindow(1, 23);
-  s.ClearWindow();
   // 62 is 80 less the 18 characters of the title; 16 for a 30-character name.
-  s.MoveCursor(1, (62 - static_cast<int>(p.InputFileName.size())) / 2);
-  s.SetReverseVideo();
-  s.Write("PROCESSING FILE:  ");
-  s.Write(p.InputFileName);
-  s.SetNormalVideo();
-  s.MoveCursor(2, 1);
-  s.WriteRepeated(kRule, 80);
-  s.SetWindow(25, 25);
-  ClearStatusLine(s);
+  DrawHeading(s, (62 - static_cast<int>(p.InputFileName.size())) / 2,
+              "PROCESSING FILE:  " + p.InputFileName);
   s.SetWindow(3, 23);
   s.SetNormalVideo();
   s.ClearWindow();

@@ -12,7 +12,6 @@
 namespace citeweld {
 namespace {
 
-constexpr std::uint8_t kRule = 196;  // ─
 constexpr int kMaxFields = 12;
 constexpr int kMaxLabelLength = 12;
 
@@ -76,18 +75,7 @@ constexpr PromptRow kPromptRows[] = {
 void Form::DrawAll() {
   p_.ProcessingFinished = false;
   state_.AnswerKey.clear();
-  s_.SetNormalVideo();
-  s_.SetWindow(1, 23);
-  s_.ClearWindow();
-  s_.MoveCursor(1, 28);
-  s_.SetReverseVideo();
-  s_.Write("REFORMATTING PARAMETERS");
-  s_.SetNormalVideo();
-  s_.MoveCursor(2, 1);
-  s_.WriteRepeated(kRule, 80);
-  s_.SetWindow(25, 25);
-  ClearStatusLine(s_);
-  s_.SetNormalVideo();
+  DrawHeading(s_, 28, "REFORMATTING PARAMETERS");
   s_.SetWindow(3, 23);
   s_.ClearWindow();
   DrawPromptRows(6);

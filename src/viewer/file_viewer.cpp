@@ -12,7 +12,6 @@
 namespace citeweld {
 namespace {
 
-constexpr std::uint8_t kRule = 196;  // ─
 constexpr int kPageBudget = 17;      // counted rows per page
 constexpr int kRowWidth = 80;
 
@@ -62,18 +61,7 @@ class Viewer {
 };
 
 void Viewer::DrawScreen() {
-  s_.SetNormalVideo();
-  s_.SetWindow(1, 23);
-  s_.ClearWindow();
-  s_.MoveCursor(1, 30);
-  s_.SetReverseVideo();
-  s_.WriteLine("FILE VIEWING UTILITY");
-  s_.SetNormalVideo();
-  s_.MoveCursor(2, 1);
-  s_.WriteRepeated(kRule, 80);
-  s_.SetWindow(25, 25);
-  ClearStatusLine(s_);
-  s_.SetNormalVideo();
+  DrawHeading(s_, 30, "FILE VIEWING UTILITY");
   state_.EndOfViewedFile = false;
 }
 
