@@ -16,10 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "convert/aligned_bytes.h"
 #include "convert/clean_up_pass.h"
 #include "convert/convert_pass.h"
 #include "errors/file_system.h"
@@ -66,11 +66,14 @@ class PhaseTimer {
 };
 
 // Copies `from` to `to` through a 1 MiB buffer; returns the bytes copied.
+// The buffer is aligned like the engine's (see aligned_bytes.h), so that
+// the kernel's copies are equally fast for the copy and for the passes
+// whatever the heap layout.
 std::uint64_t PlainCopy(const std::string& from, const std::string& to) {
   InputFile in = InputFile::Open(from);
   OutputFile out = OutputFile::Create(to);
   const std::size_t size = std::size_t{1} << 20;
-  std::unique_ptr<char[]> buffer(new char[size]);
+  const AlignedBytes buffer(size);
   std::uint64_t total = 0;
   while (const std::size_t n = in.Read(buffer.get(), size)) {
     out.Write(buffer.get(), n);
@@ -122,7 +125,7 @@ void Round(const std::string& download, const std::string& directory, Results& r
   const PassSettings settings = BenchSettings();
   std::int16_t counter = 0;
   volatile std::int16_t shown = 0;  // what a screen would draw
-  const Progress show = [&shown](std::int16_t value) { shown = value; };
+  const auto show = [&shown](std::int16_t value) { shown = value; };
 
   ::sync();
   PhaseTimer timer;

@@ -17,8 +17,11 @@ bool IsLabelLine(std::string_view line, int label_length, std::string_view packe
   return packed_labels.find(probe, 1) != std::string_view::npos;
 }
 
+// The reader leaves the room behind each line that the writer's block copy needs.
+static_assert(kLineSlack >= kWriteSlack);
+
 void CleanUpPass(TextReader& download, LineWriter& work_file, const PassSettings& settings,
-                 std::int16_t& LineCounter, const Progress& show) {
+                 std::int16_t& LineCounter, Progress show) {
   LineCounter = 0;
   // True while the lines since the last label line were all other lines;
   // a flag rather than a count, so that a long run can never wrap.
@@ -28,7 +31,7 @@ void CleanUpPass(TextReader& download, LineWriter& work_file, const PassSettings
     while (!download.AtEnd()) {
       const std::string_view line = download.ReadTextLine();
       if (probe.IsLabelLine(line)) {
-        work_file.WriteLine(line);
+        work_file.WriteLineWithSlack(line);
         in_blank_run = false;
       } else if (!in_blank_run) {
         work_file.WriteLine(kSeparatorLine);

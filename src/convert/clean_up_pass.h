@@ -24,6 +24,6 @@ bool IsLabelLine(std::string_view line, int label_length, std::string_view packe
 /// `LineCounter` is set to 0 and advanced per line read; `show` (if set) is
 /// called after every advance. Flushes `work_file` before returning.
 void CleanUpPass(TextReader& download, LineWriter& work_file, const PassSettings& settings,
-                 std::int16_t& LineCounter, const Progress& show);
+                 std::int16_t& LineCounter, Progress show);
 
 }  // namespace citeweld

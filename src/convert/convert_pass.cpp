@@ -1,5 +1,6 @@
 #include "convert/convert_pass.h"
 
+#include <cstring>
 #include <new>
 
 #include "convert/clean_up_pass.h"
@@ -8,17 +9,29 @@
 
 namespace citeweld {
 
-std::string_view CollapseLeadingBlanks(std::string_view line) {
-  std::size_t blanks = line.find_first_not_of(' ');
-  if (blanks == std::string_view::npos) blanks = line.size();
-  if (blanks >= 2) line.remove_prefix(blanks - 1);
-  return line;
-}
-
 namespace {
 
 // One output line: every field in double quotes, commas between, CR LF.
 void WriteRecord(LineWriter& output, const std::vector<std::string>& fields) {
+  if (fields.empty()) return;
+  // Two quotes and a comma per field, CR LF instead of the last comma.
+  std::size_t size = 3 * fields.size() + 1;
+  for (const std::string& field : fields) size += field.size();
+  if (char* out = output.Claim(size)) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      *out++ = '"';
+      if (!fields[i].empty()) std::memcpy(out, fields[i].data(), fields[i].size());
+      out += fields[i].size();
+      *out++ = '"';
+      if (i + 1 < fields.size()) {
+        *out++ = ',';
+      } else {
+        *out++ = '\r';
+        *out++ = '\n';
+      }
+    }
+    return;
+  }
   for (std::size_t i = 0; i < fields.size(); ++i) {
     output.Write("\"");
     output.Write(fields[i]);
@@ -44,7 +57,7 @@ void Abandon(LineWriter& output, std::vector<std::string>& fields) {
 
 void ConvertPass(TextReader& work_file, LineWriter& output, const PassSettings& settings,
                  std::vector<std::string>& FieldValues, std::int16_t& LineCounter,
-                 const Progress& show) {
+                 Progress show) {
   LineCounter = 0;
   FieldValues.resize(settings.LabelList.size());
   for (std::string& field : FieldValues) field.clear();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +14,27 @@
 namespace citeweld {
 
 /// `line` with a leading run of two or more blanks cut down to one blank.
-std::string_view CollapseLeadingBlanks(std::string_view line);
+inline std::string_view CollapseLeadingBlanks(std::string_view line) {
+  std::size_t blanks = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: the first byte that is not a blank is the
+    // lowest nonzero byte of the word XOR eight blanks.
+    while (line.size() - blanks >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, line.data() + blanks, 8);
+      word ^= 0x2020202020202020u;
+      if (word != 0) {
+        blanks += static_cast<std::size_t>(std::countr_zero(word)) / 8;
+        if (blanks >= 2) line.remove_prefix(blanks - 1);
+        return line;
+      }
+      blanks += 8;
+    }
+  }
+  while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+  if (blanks >= 2) line.remove_prefix(blanks - 1);
+  return line;
+}
 
 /// Pass two: reads the work file, builds one record from every line that
 /// begins with label 0 and writes it as a line of quoted, comma-separated
@@ -23,6 +45,6 @@ std::string_view CollapseLeadingBlanks(std::string_view line);
 /// pass, so that the records written before stay in the output.
 void ConvertPass(TextReader& work_file, LineWriter& output, const PassSettings& settings,
                  std::vector<std::string>& FieldValues, std::int16_t& LineCounter,
-                 const Progress& show);
+                 Progress show);
 
 }  // namespace citeweld

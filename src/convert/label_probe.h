@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "convert/label_key.h"
 
@@ -17,19 +17,21 @@ class LabelProbe {
   LabelProbe(int label_length, std::string packed_labels);
 
   /// Same answer as IsLabelLine(line, label_length, packed_labels).
-  bool IsLabelLine(std::string_view line) const;
+  bool IsLabelLine(std::string_view line) const {
+    const std::size_t l = label_length_;
+    // The usual probe: the first L characters of a line of at least L.
+    if (probes_ && line.size() >= l && !(line.size() == l + 1 && line[l] == ' ')) {
+      return probes_->Find(MakeLabelKey(line.data(), l, line.size())) >= 0;
+    }
+    return IsLabelLineBySearch(line);
+  }
 
  private:
-  bool Contains(const LabelKey& key) const;
+  bool IsLabelLineBySearch(std::string_view line) const;
 
   std::size_t label_length_;
   std::string packed_labels_;
-  struct Slot {
-    LabelKey key;
-    bool used = false;
-  };
-  std::vector<Slot> slots_;  // open addressing, at most half full
-  std::size_t mask_ = 0;
+  std::optional<LabelKeyMap> probes_;  // none when L is 0 or too long for keys
 };
 
 }  // namespace citeweld

@@ -7,7 +7,7 @@ namespace citeweld {
 LineWriter::LineWriter(ByteSink& sink, std::size_t buffer_size)
     : sink_(sink),
       buffer_size_(std::max<std::size_t>(buffer_size, 1)),
-      buffer_(new char[buffer_size_]) {}
+      buffer_(buffer_size_ + kWriteSlack) {}
 
 // `bytes` do not fit behind what is buffered: flush, then buffer them or,
 // when they are as large as the buffer, hand them to the sink directly.

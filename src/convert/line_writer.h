@@ -5,9 +5,13 @@
 #include <memory>
 #include <string_view>
 
+#include "convert/aligned_bytes.h"
 #include "errors/byte_stream.h"
 
 namespace citeweld {
+
+/// Bytes that WriteLineWithSlack may read past the end of its line.
+inline constexpr std::size_t kWriteSlack = 64;
 
 /// Writes text through one large buffer. The destructor does not write:
 /// whatever should reach the sink must be flushed first.
@@ -18,13 +22,31 @@ class LineWriter {
   /// Writes `line` followed by CR LF.
   void WriteLine(std::string_view line) {
     if (Fits(line.size(), 2)) {
-      Copy(line);
-      buffer_[used_++] = '\r';
-      buffer_[used_++] = '\n';
+      char* out = buffer_.get() + used_;
+      if (!line.empty()) std::memcpy(out, line.data(), line.size());
+      out[line.size()] = '\r';
+      out[line.size() + 1] = '\n';
+      used_ += line.size() + 2;
       return;
     }
     Write(line);
     Write("\r\n");
+  }
+
+  /// The same as WriteLine for a line that is followed in memory by at
+  /// least kWriteSlack readable bytes: a line up to that long is moved as
+  /// one block of that size (the bytes past it are overwritten later or
+  /// never written out), which is quicker than a copy of its own length.
+  void WriteLineWithSlack(std::string_view line) {
+    if (line.size() <= kWriteSlack && Fits(line.size(), 2)) {
+      char* out = buffer_.get() + used_;
+      std::memcpy(out, line.data(), kWriteSlack);
+      out[line.size()] = '\r';
+      out[line.size() + 1] = '\n';
+      used_ += line.size() + 2;
+      return;
+    }
+    WriteLine(line);
   }
 
   /// Writes `bytes` as they are.
@@ -34,6 +56,16 @@ class LineWriter {
       return;
     }
     WriteAround(bytes);
+  }
+
+  /// The next `size` bytes of the buffer, for the caller to fill at once,
+  /// or null when they do not fit behind what is buffered (then write them
+  /// piece by piece, which flushes at the same place as ever).
+  char* Claim(std::size_t size) {
+    if (!Fits(size, 0)) return nullptr;
+    char* room = buffer_.get() + used_;
+    used_ += size;
+    return room;
   }
 
   /// Hands the buffered bytes to the sink. A failure (a full disk) throws
@@ -52,7 +84,7 @@ class LineWriter {
 
   ByteSink& sink_;
   std::size_t buffer_size_;
-  std::unique_ptr<char[]> buffer_;
+  AlignedBytes buffer_;  // buffer_size_ bytes, then kWriteSlack more
   std::size_t used_ = 0;
 };
 

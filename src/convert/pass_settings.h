@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace citeweld {
@@ -25,8 +26,37 @@ struct PassSettings {
 std::string MakePackedLabels(const std::vector<std::string>& labels);
 
 /// Called with the shared counter after every line (pass one) or record
-/// (pass two) it counts.
-using Progress = std::function<void(std::int16_t counter)>;
+/// (pass two) it counts. Refers to a callable without owning or copying it,
+/// so that a call costs one indirect call: the callable must outlive the
+/// Progress, which is why a pass takes it straight from its caller (a lambda
+/// written in the call is fine; a Progress kept in a variable is not). The
+/// default Progress is empty and shows nothing, and so is one made from an
+/// empty std::function or a null function pointer.
+class Progress {
+ public:
+  Progress() = default;
+
+  template <typename Show>
+    requires(!std::is_same_v<std::remove_cvref_t<Show>, Progress> &&
+             std::is_object_v<std::remove_reference_t<Show>> &&
+             std::is_invocable_v<Show&, std::int16_t>)
+  Progress(Show&& show) noexcept {
+    if constexpr (std::is_constructible_v<bool, Show&>) {
+      if (!static_cast<bool>(show)) return;
+    }
+    show_ = const_cast<void*>(static_cast<const void*>(std::addressof(show)));
+    call_ = [](void* target, std::int16_t counter) {
+      (*static_cast<std::remove_reference_t<Show>*>(target))(counter);
+    };
+  }
+
+  explicit operator bool() const { return call_ != nullptr; }
+  void operator()(std::int16_t counter) const { call_(show_, counter); }
+
+ private:
+  void* show_ = nullptr;
+  void (*call_)(void* show, std::int16_t counter) = nullptr;
+};
 
 /// The 16-bit counter after `counter`: 32767 is followed by -32768.
 constexpr std::int16_t NextCount(std::int16_t counter) {

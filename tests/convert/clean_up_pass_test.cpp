@@ -102,6 +102,38 @@ TEST(CleanUpPassTest, EdgeCases) {
   }
 }
 
+TEST(CleanUpPassTest, KeepsLabelLinesOfEveryLengthAtEveryChunking) {
+  // Label lines of 2 to 140 bytes, which the pass copies in blocks when
+  // they are short, ended by CR LF, LF and CR in turn, some with a NUL,
+  // and now and then a run of other lines.
+  std::string download;
+  std::vector<std::string> work;
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  for (std::size_t size = 2; size <= 140; ++size) {
+    std::string line = "L1  - " + std::string(size, static_cast<char>('a' + size % 26));
+    line.resize(size);
+    work.push_back(line);
+    if (size % 7 == 0) line.insert(line.size() / 2, 1, '\0');
+    download += line + ends[size % 3];
+    if (size % 11 == 0) {
+      download += "\r\nSEARCH\r\n";
+      work.push_back(kSep);
+    }
+  }
+  work.push_back(kEnd);
+  std::string expected;
+  for (const std::string& line : work) expected += line + "\r\n";
+  for (const Chunking chunking : {Chunking{}, Chunking{1, 1, 1}, Chunking{3, 7, 5},
+                                  Chunking{64, 64, 64}, Chunking{7, 65, 66}, Chunking{1000, 130, 70},
+                                  Chunking{1, 1 << 20, 1}}) {
+    PassRun run;
+    CleanUp(download, kExample, run, chunking);
+    EXPECT_EQ(run.text, expected) << "chunk " << chunking.source_chunk << ", buffers "
+                                  << chunking.reader_buffer << " and " << chunking.writer_buffer;
+    EXPECT_EQ(run.counter, static_cast<std::int16_t>(139 + 2 * 12));
+  }
+}
+
 TEST(CleanUpPassTest, CounterWrapsButTheRunOfOtherLinesDoesNot) {
   // 70000 non-label lines: one separator however long the run, and the
   // counter wraps from 32767 to -32768 and again past 0.

@@ -54,6 +54,19 @@ TEST(ConvertPassTest, CollapseLeadingBlanksKeepsOneBlank) {
       {"   ab", " ab"},  // a run becomes one blank
       {" ab", " ab"},    // one leading blank is kept
       {"a  b  ", "a  b  "},  // inner and trailing blanks stay
+      // Runs that end inside, at and past a word of eight bytes.
+      {"       x", " x"},
+      {"        x", " x"},
+      {"         x", " x"},
+      {"               xyz       ", " xyz       "},
+      {"                xyz", " xyz"},
+      {"                 xyz", " xyz"},
+      {"        ", " "},
+      {"         ", " "},
+      {"                ", " "},
+      {" abcdefgh", " abcdefgh"},
+      {"abcdefgh   ", "abcdefgh   "},
+      {"  \tabcdefg", " \tabcdefg"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CollapseLeadingBlanks(c.line), c.collapsed) << "line '" << c.line << "'";
@@ -98,6 +111,11 @@ const ConvertCase kCases[] = {
     {"a data column of 28 swallows separators but stops at the sentinel",
      MakeSettings(4, 28, {"L1", "L2"}),
      "L1  - a\nL2  -" + std::string(22, ' ') + "b\n\nL1  - c\n", {R"("","b L1  - c")"}},
+    {"of two equal labels the higher index wins", MakeSettings(4, 7, {"L1", "L2", "L2"}),
+     "L1  - a\nL2  - b\n\nL1  - c\nL2  - d\nL2  - e\n", {R"("a","","b")", R"("c","","d, e")"}},
+    {"equal labels below the last: the higher index, then a jump back",
+     MakeSettings(4, 7, {"L1", "L2", "L2", "L3"}), "L1  - a\nL2  - b\nL2  - c\nL3  - d\n",
+     {R"("a","","c","d")"}},
     {"quotes and commas pass through unchanged", kThree,
      "L1  - say \"hi\", then\nL2  - \"\n", {R"("say "hi", then",""","")"}},
 };
@@ -109,6 +127,50 @@ TEST(ConvertPassTest, EdgeCases) {
     for (const Chunking chunking : {Chunking{}, Chunking{1, 2, 3}}) {
       EXPECT_EQ(ConvertDownload(c.download, c.settings, chunking), expected) << "case " << c.name;
     }
+  }
+}
+
+// Keeps every write it is handed as one piece.
+class RecordingSink : public ByteSink {
+ public:
+  void Write(const char* data, std::size_t size) override { writes.emplace_back(data, size); }
+  std::vector<std::string> writes;
+};
+
+TEST(ConvertPassTest, RecordsFlushWhereFieldByFieldWritesWould) {
+  // Records of different sizes; each is written into the buffer at once
+  // when it fits and piece by piece otherwise, so the sink sees the same
+  // writes as from a quote, a field, a quote and a comma at a time.
+  const PassSettings settings = MakeSettings(4, 7, {"L1", "L2", "L3"});
+  const std::vector<std::vector<std::string>> records = {
+      {"a", "bb", "ccc"}, {"", "", ""}, {std::string(40, 'x'), "y", ""},
+      {"1", std::string(9, '2'), std::string(17, '3')}, {"q", "r", "s"}};
+  std::string download;
+  for (const auto& fields : records) {
+    download += "L1  - " + fields[0] + "\nL2  - " + fields[1] + "\nL3  - " + fields[2] + "\n\n";
+  }
+  PassRun one;
+  CleanUp(download, settings, one);
+  for (std::size_t buffer = 1; buffer <= 70; ++buffer) {
+    RecordingSink expected;
+    LineWriter pieces(expected, buffer);
+    for (const auto& fields : records) {
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        pieces.Write("\"");
+        pieces.Write(fields[i]);
+        pieces.Write(i + 1 < fields.size() ? "\"," : "\"\r\n");
+      }
+    }
+    pieces.Flush();
+    MemorySource source(one.text);
+    TextReader reader(source);
+    RecordingSink sink;
+    LineWriter writer(sink, buffer);
+    std::vector<std::string> fields;
+    std::int16_t counter = 0;
+    ConvertPass(reader, writer, settings, fields, counter, {});
+    EXPECT_EQ(sink.writes, expected.writes) << "buffer " << buffer;
+    EXPECT_EQ(counter, 5);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/clean_up_pass.h"
@@ -41,6 +42,50 @@ TEST(LabelProbeTest, AgreesWithTheDirectSearchForEveryLabelLength) {
         EXPECT_EQ(probe.IsLabelLine(line), IsLabelLine(line, l, packed))
             << "L " << l << ", packed '" << packed << "', line '" << line << "'";
       }
+    }
+  }
+}
+
+TEST(LabelKeyMapTest, FindsEveryKeyItHoldsAndNoOther) {
+  std::uint32_t state = 99;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (std::size_t entries : {0u, 1u, 5u, 12u, 40u, 160u}) {
+    // Keys of 0 to 16 bytes from a small alphabet, so that many are alike.
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < entries; ++i) {
+      std::string text(next() % 17, ' ');
+      for (char& c : text) c = "AB "[next() % 3];
+      texts.push_back(text);
+    }
+    LabelKeyMap map(entries);
+    std::vector<std::pair<std::string, int>> held;  // the last index set for each text
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      map.Set(MakeLabelKey(texts[i].data(), texts[i].size(), texts[i].size()), static_cast<int>(i));
+      bool found = false;
+      for (auto& [text, index] : held) {
+        if (text == texts[i]) {
+          index = static_cast<int>(i);
+          found = true;
+        }
+      }
+      if (!found) held.emplace_back(texts[i], static_cast<int>(i));
+    }
+    for (const auto& [text, index] : held) {
+      EXPECT_EQ(map.Find(MakeLabelKey(text.data(), text.size(), text.size())), index)
+          << entries << " entries, key '" << text << "'";
+    }
+    for (int i = 0; i < 200; ++i) {
+      std::string text(next() % 17, ' ');
+      for (char& c : text) c = "ABC "[next() % 4];
+      int expected = -1;
+      for (const auto& [held_text, index] : held) {
+        if (held_text == text) expected = index;
+      }
+      EXPECT_EQ(map.Find(MakeLabelKey(text.data(), text.size(), text.size())), expected)
+          << entries << " entries, key '" << text << "'";
     }
   }
 }

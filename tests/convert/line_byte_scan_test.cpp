@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace citeweld {
 namespace {
@@ -56,6 +57,44 @@ TEST(LineByteScanTest, FindsEachLineByteAndNothingElse) {
                   static_cast<std::ptrdiff_t>(at))
             << finder.name << ", byte " << int(special) << " at " << at;
       }
+    }
+  }
+}
+
+TEST(LineByteScanTest, EveryMapperMarksExactlyTheLineBytesAndReportsCtrlZ) {
+  std::uint32_t state = 777;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  constexpr std::uint64_t kUntouched = 0x5a5a5a5a5a5a5a5au;
+  for (const NamedLineByteFinder& finder : SupportedLineByteFinders()) {
+    for (int round = 0; round < 2000; ++round) {
+      // Sizes around whole words and blocks, at any alignment.
+      const std::size_t size = round < 260 ? static_cast<std::size_t>(round) : next() % 300;
+      const std::size_t from = next() % 16;
+      std::string text(from + size, 'x');
+      const int density = 1 + static_cast<int>(next() % 16);
+      for (char& c : text) {
+        if (static_cast<int>(next() % 64) < density) c = kAlphabet[next() % sizeof kAlphabet];
+      }
+      const char* begin = text.data() + from;
+      std::vector<std::uint64_t> expected((size + 63) / 64, 0);
+      bool ctrl_z = false;
+      for (std::size_t i = 0; i < size; ++i) {
+        const char c = begin[i];
+        if (c == '\r' || c == '\n' || c == '\0' || c == '\x1a') {
+          expected[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+        ctrl_z |= c == '\x1a';
+      }
+      // One word more than the mapper may write, which it must leave alone.
+      std::vector<std::uint64_t> bits(expected.size() + 1, kUntouched);
+      EXPECT_EQ(finder.map(begin, size, bits.data()), ctrl_z)
+          << finder.name << " on round " << round;
+      EXPECT_EQ(bits.back(), kUntouched) << finder.name << " on round " << round;
+      bits.pop_back();
+      EXPECT_EQ(bits, expected) << finder.name << " on round " << round;
     }
   }
 }
