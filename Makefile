@@ -29,9 +29,11 @@ unit-asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
 
-# Speed and memory of the conversion (not part of `make test`).
-bench: deps
+# Speed and memory of the conversion and the viewer, then a whole
+# conversion through the program in tmux (not part of `make test`).
+bench: build
 	@scripts/bench
+	@scripts/bench-program
 
 # The conversion engine under libFuzzer (clang), for a bounded time.
 fuzz:

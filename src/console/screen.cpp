@@ -38,12 +38,6 @@ void Screen::ClearWindow() {
   MoveCursor(window_top_, 1);
 }
 
-void Screen::MoveCursor(int row, int column) {
-  row_ = Clamp(row, 1, kScreenRows);
-  column_ = Clamp(column, 1, kScreenColumns);
-  wrap_pending_ = false;
-}
-
 void Screen::Write(std::string_view bytes) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto* end = p + bytes.size();
@@ -106,14 +100,6 @@ void Screen::WriteLine(std::string_view bytes) {
 void Screen::WriteRepeated(std::uint8_t byte, int count) {
   const std::string text(static_cast<std::size_t>(std::max(count, 0)), static_cast<char>(byte));
   Write(text);
-}
-
-void Screen::PutText(int row, int column, std::string_view bytes, std::uint8_t colour) {
-  if (row < 1 || row > kScreenRows) return;
-  for (unsigned char b : bytes) {
-    if (column < 1 || column > kScreenColumns) break;
-    CellAt(row, column++) = Cell{b, colour};
-  }
 }
 
 std::string Screen::RowText(int row) const {

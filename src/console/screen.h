@@ -44,7 +44,11 @@ class Screen {
   /// top-left cell.
   void ClearWindow();
 
-  void MoveCursor(int row, int column);
+  void MoveCursor(int row, int column) {
+    row_ = row < 1 ? 1 : (row > kScreenRows ? kScreenRows : row);
+    column_ = column < 1 ? 1 : (column > kScreenColumns ? kScreenColumns : column);
+    wrap_pending_ = false;
+  }
   void ShowCursor(bool visible) { cursor_visible_ = visible; }
   bool CursorVisible() const { return cursor_visible_; }
   int CursorRow() const { return row_; }
@@ -67,7 +71,20 @@ class Screen {
   void WriteRepeated(std::uint8_t byte, int count);
   /// Puts bytes straight into cells of one row as symbols, leaving the cursor,
   /// the window and the selected colours alone. Cut at column 80.
-  void PutText(int row, int column, std::string_view bytes, std::uint8_t colour);
+  void PutText(int row, int column, std::string_view bytes, std::uint8_t colour) {
+    if (row < 1 || row > kScreenRows || column < 1) return;
+    const auto room = static_cast<std::size_t>(kScreenColumns - column + 1);
+    Cell* cell = &CellAt(row, column);
+    const std::size_t n = bytes.size() < room ? bytes.size() : room;
+    for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<std::uint8_t>(bytes[i]), colour};
+  }
+
+  /// Puts one byte into one cell as its symbol; like PutText for one byte.
+  void PutCell(int row, int column, std::uint8_t byte, std::uint8_t colour) {
+    if (row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns) {
+      CellAt(row, column) = Cell{byte, colour};
+    }
+  }
 
   void Beep() { ++beeps_; }
   unsigned BeepCount() const { return beeps_; }

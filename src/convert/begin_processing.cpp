@@ -57,18 +57,28 @@ class CounterLine {
   void Show(std::int16_t count) {
     const std::uint8_t colour = screen_.SelectedColour();
     const int number_column = column_ + static_cast<int>(label_.size());
-    if (colour == shown_colour_ && count > 0 && count == shown_ + 1) {
-      // Step the decimal digits; a carry out of the first digit makes the
-      // number longer, which the full write below handles.
+    if (colour == shown_colour_ && shown_ != INT16_MAX && count == shown_ + 1 && count != 0) {
+      // Step the decimal digits of the number's magnitude, up for positive
+      // counts, down for negative ones. A number that gets longer or shorter
+      // is left to the whole write below.
+      const char wrap_from = count > 0 ? '9' : '0';
+      const char wrap_to = count > 0 ? '0' : '9';
       std::size_t i = length_;
-      while (i > 1 && digits_[i - 1] == '9') digits_[--i] = '0';
+      while (i > 1 && digits_[i - 1] == wrap_from) digits_[--i] = wrap_to;
       if (i > 1) {
-        ++digits_[i - 1];
-        shown_ = count;
-        screen_.PutText(row_, number_column + static_cast<int>(i) - 1,
-                        std::string_view(digits_.data() + i - 1, length_ - i + 1), colour);
-        screen_.MoveCursor(row_, number_column + static_cast<int>(length_));
-        return;
+        digits_[i - 1] = static_cast<char>(digits_[i - 1] + (count > 0 ? 1 : -1));
+        if (!(count < 0 && i == 2 && digits_[1] == '0')) {
+          shown_ = count;
+          if (i == length_) {  // the usual case: only the last digit changed
+            screen_.PutCell(row_, number_column + static_cast<int>(i) - 1,
+                             static_cast<std::uint8_t>(digits_[i - 1]), colour);
+          } else {
+            screen_.PutText(row_, number_column + static_cast<int>(i) - 1,
+                            std::string_view(digits_.data() + i - 1, length_ - i + 1), colour);
+          }
+          screen_.MoveCursor(row_, number_column + static_cast<int>(length_));
+          return;
+        }
       }
     }
     char* end = digits_.data();
@@ -136,7 +146,9 @@ void BeginProcessing(Console& console, SharedState& state) {
     CounterLine counter(console, 12, 25, "Processing Line Number: ");
     CleanUpPass(reader, writer, settings, state.LineCounter, [&](std::int16_t n) {
       counter.Show(n);
-      console.RefreshSoon();
+      // Lines come by the million; the refresh timer needs a look only now
+      // and then (records, below, are few enough to look at every one).
+      if ((n & 15) == 0) console.RefreshSoon();
     });
     download.Close();
     work_file.Close();

@@ -191,8 +191,10 @@ TEST_F(BeginProcessingTest, OutputInAMissingDirectory) {
   EXPECT_FALSE(state_.Parameters.ProcessingFinished);
 }
 
+// Negative counts step towards 0 with numbers that get shorter (-10, -9),
+// where writing the whole text leaves the last digit of the longer number.
 TEST_F(BeginProcessingTest, TheLineCounterShowsWhatWritingItWholeForEveryLineWould) {
-  for (int lines : {9, 10, 99, 100, 32767, 32768, 32770}) {
+  for (int lines : {9, 10, 99, 100, 32767, 32768, 32770, 32777, 65530, 65536, 65537}) {
     std::string download;
     for (int i = 0; i < lines; ++i) download += "\r\n";
     dir_.WriteFile("download.txt", download);
