@@ -55,12 +55,32 @@ class CounterLine {
       : screen_(console.screen()), row_(row), column_(column), label_(label) {}
 
   void Show(std::int16_t count) {
+    // The usual case, kept small enough to inline: only the last digit
+    // changes, up for positive counts, down towards 0 for negative ones.
+    if (screen_.SelectedColour() == shown_colour_ && shown_ != INT16_MAX &&
+        count == shown_ + 1 && count != 0) {
+      char& last = digits_[length_ - 1];
+      const bool up = count > 0;
+      if (last != (up ? '9' : '0')) {
+        last = static_cast<char>(last + (up ? 1 : -1));
+        shown_ = count;
+        const int end_column = column_ + static_cast<int>(label_.size() + length_);
+        screen_.PutCell(row_, end_column - 1, static_cast<std::uint8_t>(last),
+                        static_cast<std::uint8_t>(shown_colour_));
+        screen_.MoveCursor(row_, end_column);
+        return;
+      }
+    }
+    ShowStepped(count);
+  }
+
+ private:
+  // A carry or borrow: the changed digits go into their cells; a number that
+  // gets longer or shorter, a new sign or new colours: the whole text.
+  [[gnu::noinline]] void ShowStepped(std::int16_t count) {
     const std::uint8_t colour = screen_.SelectedColour();
     const int number_column = column_ + static_cast<int>(label_.size());
     if (colour == shown_colour_ && shown_ != INT16_MAX && count == shown_ + 1 && count != 0) {
-      // Step the decimal digits of the number's magnitude, up for positive
-      // counts, down for negative ones. A number that gets longer or shorter
-      // is left to the whole write below.
       const char wrap_from = count > 0 ? '9' : '0';
       const char wrap_to = count > 0 ? '0' : '9';
       std::size_t i = length_;
@@ -69,13 +89,8 @@ class CounterLine {
         digits_[i - 1] = static_cast<char>(digits_[i - 1] + (count > 0 ? 1 : -1));
         if (!(count < 0 && i == 2 && digits_[1] == '0')) {
           shown_ = count;
-          if (i == length_) {  // the usual case: only the last digit changed
-            screen_.PutCell(row_, number_column + static_cast<int>(i) - 1,
-                             static_cast<std::uint8_t>(digits_[i - 1]), colour);
-          } else {
-            screen_.PutText(row_, number_column + static_cast<int>(i) - 1,
-                            std::string_view(digits_.data() + i - 1, length_ - i + 1), colour);
-          }
+          screen_.PutText(row_, number_column + static_cast<int>(i) - 1,
+                          std::string_view(digits_.data() + i - 1, length_ - i + 1), colour);
           screen_.MoveCursor(row_, number_column + static_cast<int>(length_));
           return;
         }
@@ -96,7 +111,6 @@ class CounterLine {
     shown_ = count;
   }
 
- private:
   Screen& screen_;
   int row_;
   int column_;
