@@ -13,10 +13,6 @@ namespace citeweld {
 
 namespace {
 
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kNul = '\0';
-constexpr char kCtrlZ = '\x1a';
 
 bool IsLineByte(char c) { return c == kCr || c == kLf || c == kNul || c == kCtrlZ; }
 

@@ -6,6 +6,12 @@
 
 namespace citeweld {
 
+/// The bytes that end lines or the text, or are dropped.
+inline constexpr char kCr = '\r';
+inline constexpr char kLf = '\n';
+inline constexpr char kNul = '\0';
+inline constexpr char kCtrlZ = '\x1a';
+
 /// Marks the line bytes (CR, LF, NUL and Ctrl-Z) of [begin, begin + size):
 /// bit i % 64 of word i / 64 of `bits` is set exactly when byte i is one.
 /// Writes all (size + 63) / 64 words; bits past `size` in the last are 0.

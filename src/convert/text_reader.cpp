@@ -9,10 +9,6 @@ namespace citeweld {
 
 namespace {
 
-constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char kNul = '\0';
-constexpr char kCtrlZ = '\x1a';
 
 // Room the copy of a line keeps between lines beyond the buffer size.
 constexpr std::size_t kKeptSpill = std::size_t{1} << 20;

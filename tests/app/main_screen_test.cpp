@@ -4,16 +4,18 @@
 
 #include "app/main_loop.h"
 #include "console/scripted_console.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 
 namespace citeweld {
 namespace {
 
+using namespace citeweld::testing;
+
 using testing::Box;
 using testing::ColoursAre;
 using testing::TextAt;
 
-const Key kEsc = Key::Char(ascii::kEsc);
 
 // Parameters as a completed form leaves them.
 void EnterParameters(SharedState& state) {

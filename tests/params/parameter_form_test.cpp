@@ -7,6 +7,7 @@
 
 #include "app/main_loop.h"
 #include "console/scripted_console.h"
+#include "support/keys.h"
 #include "errors/failure.h"
 #include "errors/file_system.h"
 #include "errors/resume.h"
@@ -16,16 +17,13 @@
 namespace citeweld {
 namespace {
 
+using namespace citeweld::testing;
+
 using testing::Box;
 using testing::ColoursAre;
 using testing::TempDir;
 using testing::TextAt;
 
-const Key kEnter = Key::Char('\r');
-const Key kEsc = Key::Char('\x1b');
-const Key kUp = Key::Extended(pc::kUp);
-const Key kDown = Key::Extended(pc::kDown);
-const Key kLeft = Key::Extended(pc::kLeft);
 
 // A key script that also checks where the next edit takes place.
 class Script {

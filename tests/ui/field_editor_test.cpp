@@ -6,25 +6,19 @@
 #include <vector>
 
 #include "console/scripted_console.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 
 namespace citeweld {
 namespace {
+
+using namespace citeweld::testing;
 
 using testing::ColoursAre;
 using testing::TextAt;
 
 Key Ext(std::uint8_t code) { return Key::Extended(code); }
 Key Ch(char c) { return Key::Char(static_cast<std::uint8_t>(c)); }
-const Key kEnter = Ch('\r');
-const Key kEsc = Ch('\x1b');
-const Key kBackspace = Ch('\b');
-const Key kLeft = Ext(pc::kLeft);
-const Key kRight = Ext(pc::kRight);
-const Key kHome = Ext(pc::kHome);
-const Key kEnd = Ext(pc::kEnd);
-const Key kDel = Ext(pc::kDel);
-const Key kIns = Ext(pc::kIns);
 
 std::vector<Key> Typed(const std::string& text) {
   std::vector<Key> keys;

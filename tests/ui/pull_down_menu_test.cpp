@@ -5,21 +5,18 @@
 #include <vector>
 
 #include "console/scripted_console.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 
 namespace citeweld {
 namespace {
 
+using namespace citeweld::testing;
+
 using testing::Box;
 using testing::ColoursAre;
 using testing::TextAt;
 
-const Key kUp = Key::Extended(pc::kUp);
-const Key kDown = Key::Extended(pc::kDown);
-const Key kLeft = Key::Extended(pc::kLeft);
-const Key kRight = Key::Extended(pc::kRight);
-const Key kEnter = Key::Char(ascii::kEnter);
-const Key kEsc = Key::Char(ascii::kEsc);
 
 MenuTable MainMenu() {
   MenuTable t(2);

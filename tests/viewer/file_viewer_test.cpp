@@ -7,6 +7,7 @@
 
 #include "app/main_loop.h"
 #include "console/scripted_console.h"
+#include "support/keys.h"
 #include "errors/file_system.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
@@ -14,17 +15,13 @@
 namespace citeweld {
 namespace {
 
+using namespace citeweld::testing;
+
 using testing::Box;
 using testing::ColoursAre;
 using testing::TempDir;
 using testing::TextAt;
 
-const Key kEnter = Key::Char('\r');
-const Key kEsc = Key::Char('\x1b');
-const Key kPgUp = Key::Extended(pc::kPgUp);
-const Key kPgDn = Key::Extended(pc::kPgDn);
-const Key kHome = Key::Extended(pc::kHome);
-const Key kEnd = Key::Extended(pc::kEnd);
 
 const std::string kHelp = "PgUp, PgDn, Home, End, ESC to Quit";
 
