@@ -12,10 +12,6 @@ namespace {
 
 using namespace citeweld::testing;
 
-using testing::Box;
-using testing::ColoursAre;
-using testing::TextAt;
-
 
 // Parameters as a completed form leaves them.
 void EnterParameters(SharedState& state) {

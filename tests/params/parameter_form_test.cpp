@@ -7,10 +7,10 @@
 
 #include "app/main_loop.h"
 #include "console/scripted_console.h"
-#include "support/keys.h"
 #include "errors/failure.h"
 #include "errors/file_system.h"
 #include "errors/resume.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
@@ -18,11 +18,6 @@ namespace citeweld {
 namespace {
 
 using namespace citeweld::testing;
-
-using testing::Box;
-using testing::ColoursAre;
-using testing::TempDir;
-using testing::TextAt;
 
 
 // A key script that also checks where the next edit takes place.

@@ -28,13 +28,23 @@ class ProgramTestCase(unittest.TestCase):
     def copy_sample(self, t, sample, name):
         shutil.copy(os.path.join(SAMPLES, sample), os.path.join(t.directory, name))
 
-    def fill_form(self, t, entries):
-        """Chooses the form and types each entry followed by Enter."""
+    def fill_form(self, t, entries, labels=()):
+        """Chooses the form and fills it (see fill_entries)."""
         t.send_text("1")
         t.wait_for_text("REFORMATTING PARAMETERS", row=1)
+        self.fill_entries(t, entries, labels)
+
+    def fill_entries(self, t, entries, labels=()):
+        """Types each entry followed by Enter, then the labels: one that fills
+        its entry (as long as the label length, the fourth entry) moves on by
+        itself, any other is confirmed with Enter."""
         for entry in entries:
             t.send_text(entry)
             t.send_keys("Enter")
+        for label in labels:
+            t.send_text(label)
+            if len(label) < int(entries[3]):
+                t.send_keys("Enter")
 
 
 class MainScreenTest(ProgramTestCase):
@@ -129,11 +139,7 @@ class JourneyTest(ProgramTestCase):
         t = self.start_at_menu()
         example = os.path.join(EXAMPLES, "medline-style")
         shutil.copy(os.path.join(example, "download.txt"), os.path.join(t.directory, "download.txt"))
-        self.fill_form(t, [typed_input, typed_output, "4", "4", "7"])
-        t.send_text("PMID")  # fills the label, which moves on by itself
-        for label in ("TI", "AU", "SO"):
-            t.send_text(label)
-            t.send_keys("Enter")
+        self.fill_form(t, [typed_input, typed_output, "4", "4", "7"], ["PMID", "TI", "AU", "SO"])
         t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
         self.assertEqual(t.text_at(25, 1, 21), "FILE IN: DOWNLOAD.TXT")
         t.send_text("2")
@@ -176,13 +182,7 @@ class JourneyTest(ProgramTestCase):
         t.send_keys("Down")
         t.wait_for_gone("File Not Found")
         self.assertEqual(t.text_at(6, 25, 30), " " * 30)
-        for entry in ("pubmed.txt", "pubmed.csv", "4", "4", "7"):
-            t.send_text(entry)
-            t.send_keys("Enter")
-        t.send_text("PMID")
-        for label in ("TI", "AU", "SO"):
-            t.send_text(label)
-            t.send_keys("Enter")
+        self.fill_entries(t, ["pubmed.txt", "pubmed.csv", "4", "4", "7"], ["PMID", "TI", "AU", "SO"])
         t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
         t.send_text("2")
         t.wait_for_text("Processing Complete", row=15)

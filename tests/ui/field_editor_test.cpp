@@ -14,9 +14,6 @@ namespace {
 
 using namespace citeweld::testing;
 
-using testing::ColoursAre;
-using testing::TextAt;
-
 Key Ext(std::uint8_t code) { return Key::Extended(code); }
 Key Ch(char c) { return Key::Char(static_cast<std::uint8_t>(c)); }
 

@@ -13,10 +13,6 @@ namespace {
 
 using namespace citeweld::testing;
 
-using testing::Box;
-using testing::ColoursAre;
-using testing::TextAt;
-
 
 MenuTable MainMenu() {
   MenuTable t(2);

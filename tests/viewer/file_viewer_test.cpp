@@ -7,8 +7,8 @@
 
 #include "app/main_loop.h"
 #include "console/scripted_console.h"
-#include "support/keys.h"
 #include "errors/file_system.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
@@ -16,11 +16,6 @@ namespace citeweld {
 namespace {
 
 using namespace citeweld::testing;
-
-using testing::Box;
-using testing::ColoursAre;
-using testing::TempDir;
-using testing::TextAt;
 
 
 const std::string kHelp = "PgUp, PgDn, Home, End, ESC to Quit";
