@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/aligned_bytes.h"
-#include "convert/clean_up_pass.h"
-#include "convert/convert_pass.h"
-#include "errors/file_system.h"
+#include "engine/aligned_bytes.h"
+#include "engine/clean_up_pass.h"
+#include "engine/convert_pass.h"
+#include "files/file_system.h"
 
 namespace citeweld {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "errors/failure.h"
-#include "errors/file_system.h"
+#include "files/failure.h"
+#include "files/file_system.h"
 
 namespace citeweld {
 namespace {

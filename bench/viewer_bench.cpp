@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "screen/shared_state.h"
 #include "console/scripted_console.h"
 #include "viewer/file_viewer.h"
 

@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "app/main_loop.h"
-#include "app/shared_state.h"
+#include "screen/shared_state.h"
 #include "console/terminal_console.h"
 #include "errors/error_trap.h"
-#include "errors/failure.h"
+#include "files/failure.h"
 
 namespace {
 

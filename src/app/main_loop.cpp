@@ -3,10 +3,10 @@
 #include <new>
 
 #include "app/main_screen.h"
-#include "convert/begin_processing.h"
+#include "processing/begin_processing.h"
 #include "errors/error_trap.h"
-#include "errors/file_system.h"
-#include "errors/resume.h"
+#include "files/file_system.h"
+#include "screen/resume.h"
 #include "params/parameter_form.h"
 #include "viewer/file_viewer.h"
 

@@ -1,6 +1,6 @@
 #include "app/main_screen.h"
 
-#include "app/status_line.h"
+#include "screen/status_line.h"
 #include "ui/pull_down_menu.h"
 
 namespace citeweld {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shared_state.h"
+#include "screen/shared_state.h"
 #include "console/console.h"
 
 namespace citeweld {

@@ -1,7 +1,7 @@
 #include "errors/error_trap.h"
 
-#include "app/status_line.h"
-#include "errors/file_system.h"
+#include "screen/status_line.h"
+#include "files/file_system.h"
 
 namespace citeweld {
 namespace {

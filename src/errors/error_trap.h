@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/shared_state.h"
+#include "screen/shared_state.h"
 #include "console/console.h"
-#include "errors/failure.h"
-#include "errors/resume.h"
+#include "files/failure.h"
+#include "screen/resume.h"
 
 namespace citeweld {
 

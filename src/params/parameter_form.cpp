@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/status_line.h"
-#include "convert/number_text.h"
-#include "convert/pass_settings.h"
-#include "errors/failure.h"
-#include "errors/file_system.h"
+#include "screen/status_line.h"
+#include "engine/number_text.h"
+#include "engine/pass_settings.h"
+#include "files/failure.h"
+#include "files/file_system.h"
 #include "ui/field_editor.h"
 
 namespace citeweld {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shared_state.h"
+#include "screen/shared_state.h"
 #include "console/console.h"
 
 namespace citeweld {

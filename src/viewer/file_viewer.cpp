@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/status_line.h"
-#include "convert/text_reader.h"
-#include "errors/failure.h"
-#include "errors/file_system.h"
+#include "screen/status_line.h"
+#include "engine/text_reader.h"
+#include "files/failure.h"
+#include "files/file_system.h"
 #include "ui/field_editor.h"
 
 namespace citeweld {

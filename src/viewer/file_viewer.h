@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "app/shared_state.h"
+#include "screen/shared_state.h"
 #include "console/console.h"
 
 namespace citeweld {

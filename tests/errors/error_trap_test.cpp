@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/scripted_console.h"
-#include "errors/file_system.h"
+#include "files/file_system.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 

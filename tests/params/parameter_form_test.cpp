@@ -7,9 +7,9 @@
 
 #include "app/main_loop.h"
 #include "console/scripted_console.h"
-#include "errors/failure.h"
-#include "errors/file_system.h"
-#include "errors/resume.h"
+#include "files/failure.h"
+#include "files/file_system.h"
+#include "screen/resume.h"
 #include "support/keys.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 
 #include "app/main_loop.h"
 #include "console/scripted_console.h"
-#include "errors/file_system.h"
+#include "files/file_system.h"
 #include "support/keys.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"

@@ -1,0 +1,85 @@
+#include "engine/convert_pass.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/clean_up_pass.h"
+#include "engine/record_builder.h"
+#include "files/failure.h"
+
+namespace citeweld {
+
+namespace {
+
+// One output line: every field in double quotes, commas between, CR LF.
+void WriteRecord(LineWriter& output, const std::vector<std::string>& fields) {
+  if (fields.empty()) return;
+  // Two quotes and a comma per field, CR LF instead of the last comma.
+  std::size_t size = 3 * fields.size() + 1;
+  for (const std::string& field : fields) size += field.size();
+  if (char* out = output.Claim(size)) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      *out++ = '"';
+      if (!fields[i].empty()) std::memcpy(out, fields[i].data(), fields[i].size());
+      out += fields[i].size();
+      *out++ = '"';
+      if (i + 1 < fields.size()) {
+        *out++ = ',';
+      } else {
+        *out++ = '\r';
+        *out++ = '\n';
+      }
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    output.Write("\"");
+    output.Write(fields[i]);
+    if (i + 1 < fields.size()) {
+      output.Write("\",");
+    } else {
+      output.Write("\"\r\n");
+    }
+  }
+}
+
+// After a failure: drop the half-built record and keep what was written.
+void Abandon(LineWriter& output, std::vector<std::string>& fields) {
+  for (std::string& field : fields) std::string().swap(field);
+  try {
+    output.Flush();
+  } catch (const Failure&) {
+    // The failure that abandoned the pass is the one reported.
+  }
+}
+
+}  // namespace
+
+void ConvertPass(TextReader& work_file, LineWriter& output, const PassSettings& settings,
+                 std::vector<std::string>& FieldValues, std::int16_t& LineCounter,
+                 Progress show) {
+  LineCounter = 0;
+  FieldValues.resize(settings.LabelList.size());
+  for (std::string& field : FieldValues) field.clear();
+  try {
+    RecordBuilder builder(work_file, settings, FieldValues);
+    while (!work_file.AtEnd()) {
+      const std::string_view line = work_file.ReadTextLine();
+      if (!builder.StartsRecord(line)) continue;
+      builder.Build(line);
+      WriteRecord(output, FieldValues);
+      for (std::string& field : FieldValues) field.clear();
+      LineCounter = NextCount(LineCounter);
+      if (show) show(LineCounter);
+    }
+    output.Flush();
+  } catch (const std::bad_alloc&) {
+    Abandon(output, FieldValues);
+    throw Failure(error_number::kOutOfMemory);
+  } catch (...) {
+    Abandon(output, FieldValues);
+    throw;
+  }
+}
+
+}  // namespace citeweld

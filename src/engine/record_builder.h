@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/label_key.h"
+#include "engine/pass_settings.h"
+#include "engine/text_reader.h"
+
+namespace citeweld {
+
+/// The record-building cycle of pass two: gathers the lines of one record
+/// from the work file into the field texts by their labels.
+class RecordBuilder {
+ public:
+  /// `fields` must hold one empty entry per label.
+  RecordBuilder(TextReader& work_file, const PassSettings& settings,
+                std::vector<std::string>& fields);
+
+  /// True when the first L characters of `line` equal label 0.
+  bool StartsRecord(std::string_view line) const {
+    if (first_label_.fits) {
+      return line.size() >= label_length_ &&
+             MakeLabelKey(line.data(), label_length_, line.size()) == first_label_.key;
+    }
+    return last_ >= 0 && FirstCharacters(line) == labels_[0];
+  }
+
+  /// Builds the record that `first_line` begins, reading on until it is
+  /// complete. Field texts past the record limit fail with error 7; a read
+  /// past the end of the work file fails with error 62.
+  void Build(std::string_view first_line);
+
+ private:
+  struct Key {
+    LabelKey key;
+    bool fits = false;  // the label is exactly L long; only then can it match as a key
+  };
+
+  std::string_view FirstCharacters(std::string_view line) const {
+    return line.substr(0, label_length_);
+  }
+  std::string_view TextFromColumn(std::string_view line) const {
+    return line.size() >= data_column_ ? line.substr(data_column_ - 1) : std::string_view();
+  }
+
+  /// The highest index whose label equals the line's first L characters,
+  /// or -1.
+  int LabelIndex(std::string_view line) const {
+    if (keys_ && line.size() >= label_length_) {
+      return label_indexes_.Find(MakeLabelKey(line.data(), label_length_, line.size()));
+    }
+    return LabelIndexBySearch(line);
+  }
+
+  int LabelIndexBySearch(std::string_view line) const;
+  bool IsLabel(std::string_view line, const Key& label, const std::string& text) const;
+  void LastFieldLoop(std::string_view current);
+
+  void Assign(int field, std::string_view text) {
+    std::string& value = fields_[static_cast<std::size_t>(field)];
+    const std::size_t others = record_size_ - value.size();
+    if (text.size() > max_record_size_ - others) TooLarge();
+    value.assign(text);
+    record_size_ = others + text.size();
+  }
+
+  void Append(int field, std::string_view text) {
+    if (text.size() > max_record_size_ - record_size_) TooLarge();
+    fields_[static_cast<std::size_t>(field)].append(text);
+    record_size_ += text.size();
+  }
+
+  void Append(int field, std::string_view joiner, std::string_view text);
+  void Clear(int field);
+  [[noreturn]] static void TooLarge();
+
+  TextReader& work_file_;
+  const std::vector<std::string>& labels_;
+  std::vector<std::string>& fields_;
+  std::size_t label_length_;
+  std::size_t data_column_;  // C, at least 1
+  std::size_t max_record_size_;
+  int last_;                 // N - 1
+  bool keys_ = false;        // L is short enough for label keys
+  Key first_label_;          // label 0 as a key
+  Key last_label_;           // label N - 1 as a key
+  // The highest index of every label that fits, by key; empty without keys.
+  LabelKeyMap label_indexes_{0};
+  std::size_t blank_width_;  // C + 2: a line blank this far ends the last field
+  std::size_t record_size_ = 0;  // bytes in all fields together
+};
+
+}  // namespace citeweld

@@ -1,0 +1,269 @@
+#include "files/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "files/failure.h"
+
+namespace citeweld {
+namespace {
+
+// Every open handle, so that an abandoned operation can close them all.
+std::vector<FileHandle*>& Registry() {
+  static std::vector<FileHandle*> registry;
+  return registry;
+}
+
+void Register(FileHandle* handle) { Registry().push_back(handle); }
+
+void Unregister(FileHandle* handle) {
+  auto& r = Registry();
+  r.erase(std::remove(r.begin(), r.end(), handle), r.end());
+}
+
+[[noreturn]] void FailWithErrno(int err) { throw Failure(ErrorNumberFromErrno(err)); }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of `directory` that `part` names: itself when it exists as
+// typed, else the first entry in sorted order equal to it ignoring case,
+// else `part` unchanged.
+std::string MatchPart(const std::string& directory, const std::string& part) {
+  if (part == "." || part == ".." || Exists(directory + "/" + part)) return part;
+  DIR* d = ::opendir(directory.c_str());
+  if (d == nullptr) return part;
+  std::string best;
+  bool found = false;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string_view entry_name(entry->d_name);
+    if (SameIgnoringCase(entry_name, part) && (!found || entry_name < best)) {
+      best = std::string(entry_name);
+      found = true;
+    }
+  }
+  ::closedir(d);
+  return found ? best : part;
+}
+
+std::string ParentOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A missing file whose directory is missing too is a missing path.
+int MissingFileOrPath(const std::string& path) {
+  return IsDirectory(ParentOf(path)) ? error_number::kFileNotFound
+                                     : error_number::kPathNotFound;
+}
+
+[[noreturn]] void FailOpening(int err, const std::string& path) {
+  if (err == ENOENT) throw Failure(MissingFileOrPath(path));
+  FailWithErrno(err);
+}
+
+// Absolute form of a path whose last part may not exist yet.
+std::string Canonical(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer) != nullptr) return buffer;
+  const std::string parent = ParentOf(path);
+  const std::string last = path.substr(path.find_last_of('/') + 1);
+  if (::realpath(parent.c_str(), buffer) != nullptr) return std::string(buffer) + "/" + last;
+  return path;
+}
+
+}  // namespace
+
+std::string FileNameFromField(std::string_view field) {
+  const auto end = field.find_last_not_of(' ');
+  if (end == std::string_view::npos) throw Failure(error_number::kBadFileNameOrNumber);
+  return std::string(field.substr(0, end + 1));
+}
+
+std::string ResolvePath(std::string_view name) {
+  const std::string typed = FileNameFromField(name);
+  std::string resolved = typed.front() == '/' ? "/" : "";
+  std::size_t pos = 0;
+  while (pos < typed.size()) {
+    std::size_t next = typed.find('/', pos);
+    if (next == std::string::npos) next = typed.size();
+    if (next > pos) {
+      const std::string part = typed.substr(pos, next - pos);
+      const std::string matched = MatchPart(resolved.empty() ? "." : resolved, part);
+      if (!resolved.empty() && resolved.back() != '/') resolved += '/';
+      resolved += matched;
+    }
+    pos = next + 1;
+  }
+  if (typed.back() == '/' && resolved.back() != '/') resolved += '/';
+  return resolved;
+}
+
+bool SameFile(std::string_view first, std::string_view second) {
+  const std::string a = ResolvePath(first);
+  const std::string b = ResolvePath(second);
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  return Canonical(a) == Canonical(b);
+}
+
+int ErrorNumberFromErrno(int err) {
+  using namespace error_number;
+  switch (err) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY: return kPathFileAccess;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+    case EILSEQ: return kBadFileName;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
+    case ENODEV:
+    case ENXIO: return kDeviceUnavailable;
+    case EIO: return kDiskNotReady;
+    case ENOMEM: return kOutOfMemory;
+    case EMFILE:
+    case ENFILE: return kTooManyFiles;
+    default: return kDeviceIoError;
+  }
+}
+
+FileHandle::FileHandle(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+  if (fd_ >= 0) Register(this);
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
+  if (other.fd_ >= 0) {
+    Unregister(&other);
+    other.fd_ = -1;
+    Register(this);
+  }
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    if (other.fd_ >= 0) {
+      Unregister(&other);
+      other.fd_ = -1;
+      Register(this);
+    }
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() { Close(); }
+
+int FileHandle::Close() noexcept {
+  if (fd_ < 0) return 0;
+  Unregister(this);
+  const int result = ::close(fd_);
+  fd_ = -1;
+  return (result != 0 && errno != EINTR) ? errno : 0;
+}
+
+InputFile InputFile::Open(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  // Non-blocking open so that a FIFO without a writer cannot hang the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) FailOpening(errno, path);
+  FileHandle handle(fd, path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) FailWithErrno(errno);
+  if (S_ISDIR(st.st_mode)) throw Failure(error_number::kPathFileAccess);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return InputFile(std::move(handle));
+}
+
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+  if (!handle_.IsOpen()) throw Failure(error_number::kBadFileNameOrNumber);
+  for (;;) {
+    const ssize_t n = ::read(handle_.fd(), buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return 0;  // a FIFO without data or writer
+    FailWithErrno(errno);
+  }
+}
+
+OutputFile OutputFile::Create(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    if (errno == ENOENT) throw Failure(error_number::kPathNotFound);
+    FailWithErrno(errno);
+  }
+  return OutputFile(FileHandle(fd, path));
+}
+
+void OutputFile::Write(const char* data, std::size_t size) {
+  if (!handle_.IsOpen()) throw Failure(error_number::kBadFileNameOrNumber);
+  while (size > 0) {
+    const ssize_t n = ::write(handle_.fd(), data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailWithErrno(errno);
+    }
+    if (n == 0) throw Failure(error_number::kDiskFull);
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void OutputFile::Close() {
+  if (const int err = handle_.Close(); err != 0) FailWithErrno(err);
+}
+
+void DeleteFile(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  if (::unlink(path.c_str()) != 0) FailOpening(errno, path);
+}
+
+std::size_t OpenFileCount() { return Registry().size(); }
+
+void CloseEveryOpenFile() {
+  while (!Registry().empty()) Registry().back()->Close();
+}
+
+}  // namespace citeweld

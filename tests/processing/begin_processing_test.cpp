@@ -1,0 +1,294 @@
+#include "processing/begin_processing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "console/scripted_console.h"
+#include "engine/pass_settings.h"
+#include "files/file_system.h"
+#include "support/screen_text.h"
+#include "support/temp_dir.h"
+
+namespace citeweld {
+namespace {
+
+using testing::Box;
+using testing::ColoursAre;
+using testing::TempDir;
+using testing::TextAt;
+
+std::string Field30(const std::string& name) { return name + std::string(30 - name.size(), ' '); }
+
+// The download of the worked example: four labels of four characters, data
+// from column 7, continuation lines indented by six blanks.
+const char kDownload[] =
+    "L1  - Title A\r\n"
+    "      continued\r\n"
+    "L2  - Author A1\r\n"
+    "L2  - Author A2\r\n"
+    "L3  - Source A\r\n"
+    "L4  - Note A\r\n"
+    "      more note\r\n"
+    "\r\n"
+    "L1  - Title B\r\n"
+    "L2  - Author B1\r\n"
+    "L2  - Author B2\r\n"
+    "L4  - Note B\r\n"
+    "L4  - Second note B\r\n"
+    "\r\n"
+    "L1  - Title C\r\n"
+    "L2  - Author C\r\n"
+    "L3  - Source C\r\n"
+    "      source continued\r\n"
+    "\r\n"
+    "L1  - Title D\r\n"
+    "L2  - Author D\r\n"
+    "\r\n"
+    "L1  - Title E\r\n"
+    "L3  - Source E\r\n"
+    "L4  - Note E\r\n"
+    "\r\n";
+
+const char kExpectedOutput[] =
+    "\"Title A continued\",\"Author A2\",\"Source A\",\"Note A more note\"\r\n"
+    "\"Title B\",\"Author B1; Author B2\",\"\",\"Note B, Second note B\"\r\n"
+    "\"Title C\",\"Author C\",\"Source C source continued\",\"\"\r\n"
+    "\"Title E\",\"Author D \",\"Source E\",\"Note E\"\r\n";
+
+class BeginProcessingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.WriteFile("download.txt", kDownload);
+    Parameters("DOWNLOAD.TXT", "OUT.CSV", 7);
+  }
+
+  // Parameters as the form leaves them for the worked example.
+  void Parameters(const std::string& input, const std::string& output, int data_column) {
+    auto& p = state_.Parameters;
+    p.InputFileName = Field30(input);
+    p.OutputFileName = Field30(output);
+    p.LastFieldIndex = 3;
+    p.LabelLength = 4;
+    p.DataColumn = data_column;
+    p.LabelList = {"L1  ", "L2  ", "L3  ", "L4  "};
+    p.FieldValues.assign(4, "");
+    p.PackedLabels = MakePackedLabels(p.LabelList);
+    p.WorkFileName = input.substr(0, input.find('.')) + ".TMP";
+  }
+
+  // Runs the main loop: `2`, the keys given, then `4` to quit.
+  void Run(ScriptedConsole& console) {
+    console.Press(Key::Char('4'));
+    EXPECT_EQ(MainLoop(console, state_), 0);
+    EXPECT_TRUE(console.ScriptDone());
+    EXPECT_EQ(OpenFileCount(), 0u);
+  }
+
+  TempDir dir_;
+  SharedState state_;
+};
+
+TEST_F(BeginProcessingTest, ConvertsTheWorkedExampleWithTheProcessingScreen) {
+  ScriptedConsole console;
+  console.Press(Key::Char('2')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 1, 16, 48), "PROCESSING FILE:  DOWNLOAD.TXT                  ");
+    EXPECT_TRUE(ColoursAre(s, 1, 16, 63, kReverseVideo));
+    EXPECT_TRUE(ColoursAre(s, 1, 1, 15, kNormalVideo));
+    EXPECT_TRUE(ColoursAre(s, 1, 64, 80, kNormalVideo));
+    EXPECT_EQ(s.RowText(2), Box(std::string(80, '-')));
+    for (int row = 9; row <= 13; ++row) {
+      EXPECT_TRUE(ColoursAre(s, row, 18, 61, kReverseVideo) || row == 12) << "row " << row;
+      EXPECT_TRUE(ColoursAre(s, row, 17, 17, kNormalVideo)) << "row " << row;
+      EXPECT_TRUE(ColoursAre(s, row, 62, 62, kNormalVideo)) << "row " << row;
+    }
+    EXPECT_EQ(TextAt(s, 10, 18, 44), " SECOND PASS:  CONVERTING TO DELIMITED FILE ");
+    EXPECT_EQ(TextAt(s, 12, 26, 28), "Processing Record Number:  4");
+    EXPECT_TRUE(ColoursAre(s, 12, 26, 53, kNormalVideo)) << "counts after the first are normal";
+    EXPECT_TRUE(ColoursAre(s, 12, 54, 61, kReverseVideo));
+    EXPECT_EQ(TextAt(s, 15, 30, 19), "Processing Complete");
+    EXPECT_TRUE(ColoursAre(s, 15, 30, 48, kNormalVideo));
+    EXPECT_EQ(TextAt(s, 25, 55, 25), "Press Any Key To Continue");
+    EXPECT_EQ(TextAt(s, 24, 1, 3), Box("---")) << "row 24 keeps the main screen's rule";
+  });
+  console.Press(Key::Char(' ')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 4, 50, 19), "PROCESSING FINISHED");
+  });
+  Run(console);
+  EXPECT_EQ(dir_.ReadFile("OUT.CSV"), kExpectedOutput);
+  EXPECT_FALSE(dir_.Exists("download.tmp"));
+  EXPECT_FALSE(dir_.Exists("DOWNLOAD.TMP")) << "the work file is deleted";
+  EXPECT_TRUE(state_.Parameters.ProcessingFinished);
+}
+
+TEST_F(BeginProcessingTest, RefusesWithoutParameters) {
+  SharedState fresh;
+  ScriptedConsole console;
+  console.Press(Key::Char('2')).Then([](Screen& s) {
+    EXPECT_EQ(s.RowText(25), "INCOMPLETE PARAMETERS ENTERED" + std::string(25, ' ') +
+                                 "Press Any Key To Continue ");
+    EXPECT_TRUE(ColoursAre(s, 25, 1, 80, kReverseVideo));
+  });
+  console.Press(Key::Extended(pc::kUp)).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 25, 53, 26), "NO FILE PARAMETERS ENTERED");
+  });
+  console.Press(Key::Char('4'));
+  EXPECT_EQ(MainLoop(console, fresh), 0);
+  EXPECT_FALSE(dir_.Exists("OUT.CSV"));
+}
+
+TEST_F(BeginProcessingTest, RefusesAWorkFileThatIsTheInputOrTheOutput) {
+  struct Case {
+    const char* name;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"input with extension TMP", "DOWNLOAD.TMP", "OUT.CSV"},
+      {"output names the work file", "DOWNLOAD.TXT", "download.tmp"},
+      {"output names it through a directory part", "DOWNLOAD.TXT", "./DOWNLOAD.TMP"},
+  };
+  dir_.WriteFile("download.tmp", kDownload);
+  for (const auto& c : cases) {
+    Parameters(c.input, c.output, 7);
+    ScriptedConsole console;
+    console.Press(Key::Char('2')).Then([&c](Screen& s) {
+      EXPECT_EQ(TextAt(s, 25, 1, 47), "WORK FILE WOULD OVERWRITE INPUT OR OUTPUT FILE ") << c.name;
+      EXPECT_EQ(TextAt(s, 25, 55, 25), "Press Any Key To Continue") << c.name;
+      EXPECT_EQ(TextAt(s, 1, 8, 8), "CITEWELD") << c.name << ": nothing was drawn";
+    });
+    console.Press(Key::Char(' '));
+    Run(console);
+    EXPECT_EQ(dir_.ReadFile("download.tmp"), kDownload) << c.name;
+    EXPECT_FALSE(dir_.Exists("OUT.CSV")) << c.name;
+  }
+}
+
+TEST_F(BeginProcessingTest, OutputInAMissingDirectory) {
+  Parameters("DOWNLOAD.TXT", "NODIR/OUT.CSV", 7);
+  ScriptedConsole console;
+  console.Press(Key::Char('2')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 25, 1, 18), "Invalid Path Name ");
+    EXPECT_EQ(TextAt(s, 12, 25, 27), "Processing Line Number:  26") << "pass one ran";
+    EXPECT_TRUE(ColoursAre(s, 12, 25, 51, kNormalVideo)) << "the line count is normal video";
+    EXPECT_EQ(TextAt(s, 10, 25, 31), "FIRST PASS:  CLEANING UP FILE  ");
+    EXPECT_TRUE(ColoursAre(s, 10, 25, 55, kReverseVideo));
+  });
+  console.Press(Key::Char(' ')).Then([](Screen& s) {
+    EXPECT_EQ(s.RowText(25).substr(0, 50), "FILE IN: DOWNLOAD.TXT                   FILE OUT: ");
+    EXPECT_EQ(TextAt(s, 25, 51, 30), std::string(30, ' ')) << "the output name is blanked";
+    EXPECT_EQ(TextAt(s, 4, 50, 25), "READY TO BEGIN PROCESSING");
+  });
+  // Again at once: pass one runs again, then the blank name is refused.
+  console.Press(Key::Char('2')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 25, 1, 18), "Invalid File Name ");
+    EXPECT_EQ(TextAt(s, 12, 25, 27), "Processing Line Number:  26");
+  });
+  console.Press(Key::Char(' '));
+  Run(console);
+  EXPECT_TRUE(dir_.Exists("DOWNLOAD.TMP")) << "the work file stays after a failure";
+  EXPECT_FALSE(state_.Parameters.ProcessingFinished);
+}
+
+// Negative counts step towards 0 with numbers that get shorter (-10, -9),
+// where writing the whole text leaves the last digit of the longer number.
+TEST_F(BeginProcessingTest, TheLineCounterShowsWhatWritingItWholeForEveryLineWould) {
+  for (int lines : {9, 10, 99, 100, 32767, 32768, 32770, 32777, 65530, 65536, 65537}) {
+    std::string download;
+    for (int i = 0; i < lines; ++i) download += "\r\n";
+    dir_.WriteFile("download.txt", download);
+    Parameters("DOWNLOAD.TXT", "NODIR/OUT.CSV", 7);
+    // The screen as the counter's text written whole after every line leaves it.
+    Screen expected;
+    expected.SetWindow(3, 23);
+    std::int16_t count = 0;
+    for (int i = 0; i < lines; ++i) {
+      count = count == 32767 ? std::int16_t{-32768} : static_cast<std::int16_t>(count + 1);
+      expected.MoveCursor(12, 25);
+      expected.Write("Processing Line Number: " +
+                     (count < 0 ? std::to_string(count) : " " + std::to_string(count)));
+    }
+    ScriptedConsole console;
+    console.Press(Key::Char('2')).Then([&](Screen& s) {
+      for (int column = 25; column <= 61; ++column) {
+        EXPECT_EQ(s.GlyphAt(12, column), expected.GlyphAt(12, column))
+            << lines << " lines, column " << column;
+        if (expected.GlyphAt(12, column) != ' ') {
+          EXPECT_EQ(s.ColourAt(12, column), kNormalVideo) << lines << " lines, column " << column;
+        }
+      }
+    });
+    console.Press(Key::Char(' '));
+    Run(console);
+  }
+}
+
+TEST_F(BeginProcessingTest, AFullDiskGivesTheDiskFullMessageAndTheMainMenu) {
+  Parameters("DOWNLOAD.TXT", "/dev/full", 7);
+  ScriptedConsole console;
+  console.Press(Key::Char('2')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 25, 1, 50), "Disk is full.  Delete files before using CITEWELD ");
+  });
+  console.Press(Key::Char(' ')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 1, 8, 8), "CITEWELD");
+    EXPECT_EQ(TextAt(s, 25, 51, 9), "/dev/full") << "the output name stays";
+  });
+  Run(console);
+  EXPECT_TRUE(dir_.Exists("DOWNLOAD.TMP"));
+}
+
+TEST_F(BeginProcessingTest, ADataColumnOf30ReadsPastTheEndOfTheWorkFile) {
+  Parameters("DOWNLOAD.TXT", "OUT.CSV", 30);
+  ScriptedConsole console;
+  console.Press(Key::Char('2')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 25, 1, 45), "Error in Processing File.  Check Parameters. ");
+  });
+  console.Press(Key::Char(' ')).Then([](Screen& s) { EXPECT_EQ(TextAt(s, 1, 8, 8), "CITEWELD"); });
+  Run(console);
+  EXPECT_TRUE(dir_.Exists("OUT.CSV"));
+  EXPECT_TRUE(dir_.Exists("DOWNLOAD.TMP"));
+}
+
+TEST_F(BeginProcessingTest, AnEmptyDownloadGivesAnEmptyOutputAndReverseCompletion) {
+  dir_.WriteFile("download.txt", "");
+  ScriptedConsole console;
+  console.Press(Key::Char('2')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 15, 30, 19), "Processing Complete");
+    EXPECT_TRUE(ColoursAre(s, 15, 30, 48, kReverseVideo));
+    EXPECT_EQ(TextAt(s, 12, 18, 44), std::string(44, ' ')) << "no counter was shown";
+  });
+  console.Press(Key::Char(' '));
+  Run(console);
+  EXPECT_EQ(dir_.ReadFile("OUT.CSV"), "");
+  EXPECT_TRUE(state_.Parameters.ProcessingFinished);
+}
+
+TEST_F(BeginProcessingTest, AnOutputNamedAsTheInputReplacesTheDownload) {
+  Parameters("DOWNLOAD.TXT", "download.txt", 7);
+  ScriptedConsole console;
+  console.Press(Key::Char('2')).Press(Key::Char(' '));
+  Run(console);
+  EXPECT_EQ(dir_.ReadFile("download.txt"), kExpectedOutput);
+}
+
+TEST_F(BeginProcessingTest, AFailureElsewhereReturnsToTheFormBelowTheProcessingHeading) {
+  std::filesystem::remove(dir_.path() / "download.txt");
+  ScriptedConsole console;
+  console.Press(Key::Char('2')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 25, 1, 15), "File Not Found ");
+  });
+  console.Press(Key::Char(' ')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 1, 16, 16), "PROCESSING FILE:") << "the heading stays";
+    EXPECT_EQ(TextAt(s, 8, 1, 21), "Name of output file: ");
+    EXPECT_EQ(TextAt(s, 8, 25, 30), std::string(30, ' ')) << "the output name is blanked";
+    EXPECT_EQ(TextAt(s, 14, 1, 23), "Beginning Data Column: ");
+    EXPECT_EQ(s.CursorRow(), 6);
+    EXPECT_EQ(s.CursorColumn(), 25);
+  });
+  console.Press(Key::Char('\x1b'));
+  Run(console);
+}
+
+}  // namespace
+}  // namespace citeweld
