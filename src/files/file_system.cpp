@@ -90,14 +90,26 @@ int MissingFileOrPath(const std::string& path) {
   FailWithErrno(err);
 }
 
-// Absolute form of a path whose last part may not exist yet.
+// Absolute form of a path whose last part may not exist yet. Symbolic links
+// are followed to their final target, also one that does not exist yet: a
+// link to a file about to be created stands for that file.
 std::string Canonical(const std::string& path) {
-  char buffer[PATH_MAX];
-  if (::realpath(path.c_str(), buffer) != nullptr) return buffer;
-  const std::string parent = ParentOf(path);
-  const std::string last = path.substr(path.find_last_of('/') + 1);
-  if (::realpath(parent.c_str(), buffer) != nullptr) return std::string(buffer) + "/" + last;
-  return path;
+  constexpr int kMostLinks = 40;  // as the system allows; more is a loop
+  std::string current = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    char buffer[PATH_MAX];
+    if (::realpath(current.c_str(), buffer) != nullptr) return buffer;
+    const std::string parent = ParentOf(current);
+    const std::string last = current.substr(current.find_last_of('/') + 1);
+    const std::string directory =
+        ::realpath(parent.c_str(), buffer) != nullptr ? std::string(buffer) : parent;
+    const std::string joined = (directory == "/" ? "" : directory) + "/" + last;
+    const ssize_t length = ::readlink(joined.c_str(), buffer, sizeof buffer - 1);
+    if (length <= 0) return joined;  // not a link: the file itself, yet to be made
+    const std::string target(buffer, static_cast<std::size_t>(length));
+    current = target.front() == '/' ? target : directory + "/" + target;
+  }
+  return current;
 }
 
 }  // namespace

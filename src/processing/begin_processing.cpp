@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "screen/status_line.h"
+#include "engine/byte_order_mark.h"
 #include "engine/clean_up_pass.h"
 #include "engine/convert_pass.h"
 #include "engine/line_writer.h"
@@ -155,10 +156,10 @@ void BeginProcessing(Console& console, SharedState& state) {
   {
     InputFile download = InputFile::Open(p.InputFileName);
     OutputFile work_file = OutputFile::Create(p.WorkFileName);
-    TextReader reader(download);
+    DownloadText text(download);
     LineWriter writer(work_file);
     CounterLine counter(console, 12, 25, "Processing Line Number: ");
-    CleanUpPass(reader, writer, settings, state.LineCounter, [&](std::int16_t n) {
+    CleanUpPass(text.reader(), writer, settings, state.LineCounter, [&](std::int16_t n) {
       counter.Show(n);
       // Lines come by the million; the refresh timer needs a look only now
       // and then (records, below, are few enough to look at every one).

@@ -148,9 +148,9 @@ void Viewer::Page() {
     s_.SetWindow(3, 23);
     s_.SetNormalVideo();
     s_.ClearWindow();
-    // A page that held no line asks for the entry after the last; the last
-    // stored line opens the page instead, and nothing outside the store is read.
-    if (NextLine >= EndLine && EndLine > 1) NextLine = EndLine - 1;
+    // End on a page that held no line asks for the entry at EndLine: the
+    // empty entry after the last line. For a file that fills the store that
+    // entry lies beyond it, and the last stored line opens the page instead.
     NextLine = std::clamp(NextLine, 1, state_.ViewerCapacity);
     WriteLine(NextLine);
     LinesShown = 1;

@@ -125,6 +125,24 @@ TEST(FileSystemTest, SameFileComparesResolvedFiles) {
   EXPECT_FALSE(SameFile("DATA.TMP", "DATA.TXT"));
 }
 
+// Links are followed to their final target, also one not made yet.
+TEST(FileSystemTest, SameFileFollowsLinksToFilesNotMadeYet) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "sub");
+  std::filesystem::create_symlink("DATA.TMP", dir.path() / "link.csv");
+  std::filesystem::create_symlink("link.csv", dir.path() / "chain.csv");
+  std::filesystem::create_symlink("../DATA.TMP", dir.path() / "sub/up.csv");
+  std::filesystem::create_symlink("loop.csv", dir.path() / "loop.csv");
+  EXPECT_TRUE(SameFile("LINK.CSV", "DATA.TMP"));
+  EXPECT_TRUE(SameFile("DATA.TMP", "LINK.CSV")) << "either side may be the link";
+  EXPECT_TRUE(SameFile("CHAIN.CSV", "DATA.TMP"));
+  EXPECT_TRUE(SameFile("SUB/UP.CSV", "./DATA.TMP"));
+  EXPECT_FALSE(SameFile("LINK.CSV", "OTHER.TMP"));
+  EXPECT_FALSE(SameFile("LOOP.CSV", "DATA.TMP")) << "a loop of links ends";
+  dir.WriteFile("DATA.TMP", "w");
+  EXPECT_TRUE(SameFile("CHAIN.CSV", "DATA.TMP")) << "and once the target exists";
+}
+
 TEST(FileSystemTest, EveryOpenFileIsClosedByOneCall) {
   TempDir dir;
   dir.WriteFile("in.txt", "abc");

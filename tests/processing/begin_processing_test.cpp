@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,17 @@ TEST_F(BeginProcessingTest, ConvertsTheWorkedExampleWithTheProcessingScreen) {
   EXPECT_TRUE(state_.Parameters.ProcessingFinished);
 }
 
+TEST_F(BeginProcessingTest, AByteOrderMarkDoesNotHideTheFirstCitation) {
+  dir_.WriteFile("download.txt", "\xEF\xBB\xBF" + std::string(kDownload));
+  ScriptedConsole console;
+  console.Press(Key::Char('2')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 15, 30, 19), "Processing Complete");
+  });
+  console.Press(Key::Char(' '));
+  Run(console);
+  EXPECT_EQ(dir_.ReadFile("OUT.CSV"), kExpectedOutput);
+}
+
 TEST_F(BeginProcessingTest, RefusesWithoutParameters) {
   SharedState fresh;
   ScriptedConsole console;
@@ -162,6 +175,36 @@ TEST_F(BeginProcessingTest, RefusesAWorkFileThatIsTheInputOrTheOutput) {
     Run(console);
     EXPECT_EQ(dir_.ReadFile("download.tmp"), kDownload) << c.name;
     EXPECT_FALSE(dir_.Exists("OUT.CSV")) << c.name;
+  }
+}
+
+// An output that is a symbolic link to the work file, which does not exist
+// yet, would have pass two empty its own input.
+TEST_F(BeginProcessingTest, RefusesAnOutputThatLinksToTheWorkFile) {
+  struct Case {
+    const char* name;
+    const char* link;    // the output, as created and as typed in capitals
+    std::string target;
+  } cases[] = {
+      {"a link to the work file", "link.csv", "DOWNLOAD.TMP"},
+      {"a link by its full path", "full.csv", (dir_.path() / "DOWNLOAD.TMP").string()},
+      {"a link to that link", "outer.csv", "link.csv"},
+      {"a link from another directory", "sub/up.csv", "../DOWNLOAD.TMP"},
+  };
+  std::filesystem::create_directory(dir_.path() / "sub");
+  for (const auto& c : cases) std::filesystem::create_symlink(c.target, dir_.path() / c.link);
+  for (const auto& c : cases) {
+    std::string typed = c.link;
+    for (char& ch : typed) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    Parameters("DOWNLOAD.TXT", typed, 7);
+    ScriptedConsole console;
+    console.Press(Key::Char('2')).Then([&c](Screen& s) {
+      EXPECT_EQ(TextAt(s, 25, 1, 47), "WORK FILE WOULD OVERWRITE INPUT OR OUTPUT FILE ") << c.name;
+    });
+    console.Press(Key::Char(' '));
+    Run(console);
+    EXPECT_EQ(dir_.ReadFile("download.txt"), kDownload) << c.name;
+    EXPECT_FALSE(dir_.Exists("DOWNLOAD.TMP")) << c.name << ": nothing was written";
   }
 }
 
