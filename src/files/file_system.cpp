@@ -1,17 +1,20 @@
 #include "files/file_system.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
 #include "files/failure.h"
+#include "files/file_wait.h"
 
 namespace citeweld {
 namespace {
@@ -156,7 +159,8 @@ int ErrorNumberFromErrno(int err) {
     case EDQUOT:
     case EFBIG: return kDiskFull;
     case ENODEV:
-    case ENXIO: return kDeviceUnavailable;
+    case ENXIO:    // a FIFO without a reader
+    case EPIPE: return kDeviceUnavailable;  // a pipe whose reader has gone
     case EIO: return kDiskNotReady;
     case ENOMEM: return kOutOfMemory;
     case EMFILE:
@@ -202,8 +206,23 @@ int FileHandle::Close() noexcept {
   return (result != 0 && errno != EINTR) ? errno : 0;
 }
 
+namespace {
+
+// After a non-blocking open: a regular file is made blocking again (it never
+// waits anyway); a pipe or device stays non-blocking, so that every wait for
+// it goes through WaitUntilReady. Returns true for the latter.
+bool KeepNonBlockingIfItWaits(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return true;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return false;
+}
+
+}  // namespace
+
 InputFile InputFile::Open(std::string_view name) {
   const std::string path = ResolvePath(name);
+  CallFileWaitHook(FileWait::kOpening);
   // Non-blocking open so that a FIFO without a writer cannot hang the program.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) FailOpening(errno, path);
@@ -211,38 +230,60 @@ InputFile InputFile::Open(std::string_view name) {
   struct stat st;
   if (::fstat(fd, &st) != 0) FailWithErrno(errno);
   if (S_ISDIR(st.st_mode)) throw Failure(error_number::kPathFileAccess);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return InputFile(std::move(handle));
+  const bool waits = KeepNonBlockingIfItWaits(fd, st);
+  return InputFile(std::move(handle), waits);
 }
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
   if (!handle_.IsOpen()) throw Failure(error_number::kBadFileNameOrNumber);
+  CallFileWaitHook(FileWait::kTransfer);
   for (;;) {
     const ssize_t n = ::read(handle_.fd(), buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
+    if (n >= 0) return static_cast<std::size_t>(n);  // 0: the end, or a FIFO without writer
     if (errno == EINTR) continue;
-    if (errno == EAGAIN) return 0;  // a FIFO without data or writer
+    if (errno == EAGAIN && waits_) {
+      WaitUntilReady(handle_.fd(), POLLIN);
+      continue;
+    }
     FailWithErrno(errno);
   }
 }
 
-OutputFile OutputFile::Create(std::string_view name) {
-  const std::string path = ResolvePath(name);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+namespace {
+
+// Opens `path` for writing without ever waiting for a FIFO's reader.
+std::pair<FileHandle, bool> OpenForWriting(const std::string& path, int flags, mode_t mode) {
+  CallFileWaitHook(FileWait::kOpening);
+  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
   if (fd < 0) {
     if (errno == ENOENT) throw Failure(error_number::kPathNotFound);
     FailWithErrno(errno);
   }
-  return OutputFile(FileHandle(fd, path));
+  FileHandle handle(fd, path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) FailWithErrno(errno);
+  const bool waits = KeepNonBlockingIfItWaits(fd, st);
+  return {std::move(handle), waits};
+}
+
+}  // namespace
+
+OutputFile OutputFile::Create(std::string_view name) {
+  auto [handle, waits] = OpenForWriting(ResolvePath(name), O_CREAT | O_TRUNC, 0666);
+  return OutputFile(std::move(handle), waits);
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {
   if (!handle_.IsOpen()) throw Failure(error_number::kBadFileNameOrNumber);
+  CallFileWaitHook(FileWait::kTransfer);
   while (size > 0) {
     const ssize_t n = ::write(handle_.fd(), data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN && waits_) {
+        WaitUntilReady(handle_.fd(), POLLOUT);
+        continue;
+      }
       FailWithErrno(errno);
     }
     if (n == 0) throw Failure(error_number::kDiskFull);
@@ -253,6 +294,46 @@ void OutputFile::Write(const char* data, std::size_t size) {
 
 void OutputFile::Close() {
   if (const int err = handle_.Close(); err != 0) FailWithErrno(err);
+}
+
+ReplacementFile ReplacementFile::Create(std::string_view name) {
+  const std::string resolved = ResolvePath(name);
+  char buffer[PATH_MAX];
+  const std::string target = ::realpath(resolved.c_str(), buffer) != nullptr ? buffer : resolved;
+  const auto slash = target.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string temporary = directory + "." + target.substr(slash + 1) + ".XXXXXX";
+  CallFileWaitHook(FileWait::kOpening);
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) throw Failure(error_number::kPathNotFound);
+    FailWithErrno(errno);
+  }
+  FileHandle handle(fd, temporary);
+  ReplacementFile file(OutputFile(std::move(handle), false), temporary, target);
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  return file;
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : output_(std::move(other.output_)),
+      temporary_(std::exchange(other.temporary_, std::string())),
+      target_(std::move(other.target_)) {}
+
+ReplacementFile::~ReplacementFile() {
+  if (temporary_.empty()) return;
+  output_.handle_.Close();
+  ::unlink(temporary_.c_str());
+}
+
+void ReplacementFile::Commit() {
+  if (temporary_.empty()) throw Failure(error_number::kBadFileNameOrNumber);
+  if (::fsync(output_.handle_.fd()) != 0 && errno != EINVAL) FailWithErrno(errno);
+  output_.Close();
+  CallFileWaitHook(FileWait::kOpening);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) FailWithErrno(errno);
+  temporary_.clear();
 }
 
 void DeleteFile(std::string_view name) {
