@@ -1,5 +1,6 @@
 #include "console/terminal_console.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -77,9 +78,17 @@ const char* StringCapability(std::string_view name) {
 }
 
 // Why newterm found no terminal description for `term`: none exists, or
-// the one there is could not be read (no file descriptor left, no access).
+// the one there is could not be read. Curses does not say which, and its
+// errno is that of the last place it looked; a descriptor that cannot be
+// had now is the usual reason it could not open the description.
 std::string TermFailure(const char* term, int err) {
-  if (err != 0 && err != ENOENT && err != ENOTDIR) {
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (probe >= 0) {
+    ::close(probe);
+  } else {
+    err = errno;
+  }
+  if (err == EMFILE || err == ENFILE || err == ENOMEM) {
     return std::string("the terminal description for \"") + term +
            "\" could not be opened: " + std::strerror(err);
   }
