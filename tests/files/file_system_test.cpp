@@ -192,6 +192,21 @@ TEST(ReplacementFileTest, ReplacesTheFileOnlyWhenCommitted) {
   EXPECT_EQ(OpenFileCount(), 0u);
 }
 
+TEST(ReplacementFileTest, ASymbolicLinkKeepsLeadingToTheReplacedFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "real");
+  dir.WriteFile("real/data.txt", "old");
+  std::filesystem::create_symlink("real/data.txt", dir.path() / "link.txt");
+  ReplacementFile file = ReplacementFile::Create("LINK.TXT");
+  EXPECT_EQ(std::filesystem::path(file.TemporaryPath()).parent_path(),
+            std::filesystem::canonical(dir.path() / "real"))
+      << "the temporary file stands beside the file itself";
+  file.Write("new", 3);
+  file.Commit();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.txt"));
+  EXPECT_EQ(dir.ReadFile("real/data.txt"), "new");
+}
+
 TEST(FileSystemTest, AccessRefusedIsAPathErrorNotFatal) {
   if (::geteuid() == 0) GTEST_SKIP() << "root is never refused access";
   TempDir dir;
