@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <cerrno>
 #include <climits>
@@ -208,6 +209,13 @@ int FileHandle::Close() noexcept {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// A read or write of a regular file that took this long (a network drive,
+// a disk spinning up) marks the file as slow: its next transfer may stall as
+// well, so the hook gets the turn of a wait before it.
+constexpr auto kSlowTransfer = std::chrono::milliseconds(20);
+
 // After a non-blocking open: a regular file is made blocking again (it never
 // waits anyway); a pipe or device stays non-blocking, so that every wait for
 // it goes through WaitUntilReady. Returns true for the latter.
@@ -236,10 +244,14 @@ InputFile InputFile::Open(std::string_view name) {
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
   if (!handle_.IsOpen()) throw Failure(error_number::kBadFileNameOrNumber);
-  CallFileWaitHook(FileWait::kTransfer);
+  CallFileWaitHook(slow_ ? FileWait::kBlocked : FileWait::kTransfer);
+  const Clock::time_point start = Clock::now();
   for (;;) {
     const ssize_t n = ::read(handle_.fd(), buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);  // 0: the end, or a FIFO without writer
+    if (n >= 0) {
+      slow_ = !waits_ && Clock::now() - start >= kSlowTransfer;
+      return static_cast<std::size_t>(n);  // 0: the end, or a FIFO without writer
+    }
     if (errno == EINTR) continue;
     if (errno == EAGAIN && waits_) {
       WaitUntilReady(handle_.fd(), POLLIN);
@@ -275,7 +287,8 @@ OutputFile OutputFile::Create(std::string_view name) {
 
 void OutputFile::Write(const char* data, std::size_t size) {
   if (!handle_.IsOpen()) throw Failure(error_number::kBadFileNameOrNumber);
-  CallFileWaitHook(FileWait::kTransfer);
+  CallFileWaitHook(slow_ ? FileWait::kBlocked : FileWait::kTransfer);
+  const Clock::time_point start = Clock::now();
   while (size > 0) {
     const ssize_t n = ::write(handle_.fd(), data, size);
     if (n < 0) {
@@ -290,6 +303,7 @@ void OutputFile::Write(const char* data, std::size_t size) {
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+  slow_ = !waits_ && Clock::now() - start >= kSlowTransfer;
 }
 
 void OutputFile::Close() {

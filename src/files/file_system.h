@@ -66,6 +66,7 @@ class InputFile : public ByteSource {
   InputFile(FileHandle handle, bool waits) : handle_(std::move(handle)), waits_(waits) {}
   FileHandle handle_;
   bool waits_;  // a pipe or device, left non-blocking: reads wait in the hook
+  bool slow_ = false;  // a regular file whose last read took long
 };
 
 /// A file open for writing, created or emptied. Every failure, closing
@@ -87,6 +88,7 @@ class OutputFile : public ByteSink {
   OutputFile(FileHandle handle, bool waits) : handle_(std::move(handle)), waits_(waits) {}
   FileHandle handle_;
   bool waits_;  // a pipe or device, left non-blocking: writes wait in the hook
+  bool slow_ = false;  // a regular file whose last write took long
 };
 
 /// Output that takes the place of an existing file only once it is whole:

@@ -9,7 +9,9 @@ enum class FileWait {
   kOpening,   // a file is about to be opened or replaced
   kTransfer,  // a read or write of one buffer is about to start
   kBlocked,   // a read or write waits for its pipe or device; repeated about
-              // every 50 ms, and at once after a signal, until it can go on
+              // every 50 ms, and at once after a signal, until it can go on.
+              // Also before a transfer of a regular file whose last one was
+              // slow (a network drive), since that one may stall as well
 };
 
 /// Called by the file layer before work that may take a while and while it
