@@ -1,17 +1,17 @@
 #include "files/file_system.h"
 
 #include <dirent.h>
-#include <poll.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <utility>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "files/failure.h"
@@ -261,12 +261,13 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
   }
 }
 
-namespace {
-
-// Opens `path` for writing without ever waiting for a FIFO's reader.
-std::pair<FileHandle, bool> OpenForWriting(const std::string& path, int flags, mode_t mode) {
+OutputFile OutputFile::Create(std::string_view name) {
+  const std::string path = ResolvePath(name);
   CallFileWaitHook(FileWait::kOpening);
-  const int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+  // Non-blocking open so that a FIFO without a reader fails instead of
+  // hanging the program.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     if (errno == ENOENT) throw Failure(error_number::kPathNotFound);
     FailWithErrno(errno);
@@ -275,13 +276,6 @@ std::pair<FileHandle, bool> OpenForWriting(const std::string& path, int flags, m
   struct stat st;
   if (::fstat(fd, &st) != 0) FailWithErrno(errno);
   const bool waits = KeepNonBlockingIfItWaits(fd, st);
-  return {std::move(handle), waits};
-}
-
-}  // namespace
-
-OutputFile OutputFile::Create(std::string_view name) {
-  auto [handle, waits] = OpenForWriting(ResolvePath(name), O_CREAT | O_TRUNC, 0666);
   return OutputFile(std::move(handle), waits);
 }
 
