@@ -44,8 +44,8 @@ class TerminalConsole : public Console {
   /// std::logic_error.
   void Restore();
 
-  /// Private state; public only so that the signal and exit handlers can
-  /// reach it.
+  /// Private state; public only so that the exit and std::terminate
+  /// handlers can reach it.
   struct Impl;
 
  private:
