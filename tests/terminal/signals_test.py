@@ -39,6 +39,14 @@ class LimitTest(ProgramTestCase):
         self.assertEqual(t.wait_exit(), 0)
         t.assert_restored()
 
+    def test_without_file_descriptors_the_terminal_description_cannot_be_opened(self):
+        # Standard input, output and error and the wake-up pipe use all five.
+        t = self.start(command_prefix=["sh", "-c", 'ulimit -n 5; exec "$0"'])
+        self.assertEqual(t.wait_exit(), 1)
+        self.assertIn('the terminal description for "tmux-256color" could not be opened: '
+                      "Too many open files", t.stderr_text())
+        t.assert_restored()
+
     def test_a_pipe_whose_reader_quits_is_an_unavailable_device(self):
         t = self.start_at_menu()
         write_large_download(t.directory, "download.txt")
