@@ -6,6 +6,7 @@
 #include "processing/begin_processing.h"
 #include "errors/error_trap.h"
 #include "files/file_system.h"
+#include "files/file_wait.h"
 #include "screen/resume.h"
 #include "params/parameter_form.h"
 #include "viewer/file_viewer.h"
@@ -27,6 +28,17 @@ int Quit(Console& console) {
 }  // namespace
 
 int MainLoop(Console& console, SharedState& state) {
+  // While a file is opened, read or written, what a step has drawn reaches
+  // the terminal before the file can keep the program waiting, the counters
+  // keep showing, and Ctrl-C and the end signals act (the console throws
+  // Interrupted out of its refresh).
+  const ScopedFileWaitHook keep_screen_current([&console](FileWait why) {
+    if (why == FileWait::kTransfer) {
+      console.RefreshIfDue();
+    } else {
+      console.Refresh();
+    }
+  });
   ResumePoint next = ResumePoint::kMainLoop;
   for (;;) {
     try {

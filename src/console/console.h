@@ -22,8 +22,13 @@ class Console {
   virtual void Refresh() {}
 
   /// Brings the terminal up to date if it was last refreshed long enough ago.
-  /// Cheap enough to call for every line of a conversion.
+  /// Cheap enough to call for every line of a conversion: looks at the clock
+  /// only now and then.
   virtual void RefreshSoon() {}
+
+  /// The same, looking at the clock on every call: for the start of each
+  /// read or write of a buffer, where a look costs nothing next to the work.
+  virtual void RefreshIfDue() {}
 
  protected:
   Screen screen_;

@@ -409,7 +409,7 @@ KeyDecoder::Step KeyDecoder::Decode(std::string_view bytes, bool at_end) const {
   switch (b) {
     case 0: return {1, kCtrlSpace};
     case 8: case 127: return {1, Key::Char(ascii::kBackspace)};
-    case 10: case 13: return {1, kEnterKey};
+    case 13: return {1, kEnterKey};  // Ctrl-J (10) is a byte of its own
     default: return {1, Key::Char(b)};
   }
 }
@@ -430,6 +430,12 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, bool at_end) c
     if (final < 0x20 || final > 0x7E) return {3, std::nullopt};  // cut off by a control
     if (final >= 'A' && final <= 'E') return {4, ModifiedKey(kF1 + (final - 'A'), 0)};
     return {4, std::nullopt};
+  }
+
+  // An X10 mouse report: ESC [ M and three bytes of any value, all dropped.
+  if (second == '[' && bytes.size() > 2 && bytes[2] == 'M') {
+    if (bytes.size() < 6) return at_end ? Step{bytes.size(), std::nullopt} : Step{};
+    return {6, std::nullopt};
   }
 
   if (introducer) {
@@ -466,7 +472,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, bool at_end) c
   }
   if (second >= 0x20 && second <= 0x7E) return {2, AltOf(second)};
   if (second == 8 || second == 127) return {2, kAltBackspace};
-  if (second == 10 || second == 13) return {2, kAltEnter};
+  if (second == 13) return {2, kAltEnter};
   if (second >= 0x80) {
     // Alt with a non-ASCII character: dropped whole.
     const Step character = DecodeHighByte(bytes.substr(1), at_end);

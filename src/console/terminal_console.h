@@ -3,28 +3,23 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/interrupted.h"
 
 namespace citeweld {
-
-/// Thrown out of ReadKey, Refresh and RefreshSoon once Ctrl-C, SIGTERM or
-/// SIGHUP has asked the program to end. Deliberately not derived from
-/// std::exception, so that no handler for ordinary errors swallows it;
-/// main() catches it, restores the terminal and exits with `exit_status`
-/// (128 + the signal number: 130, 143, 129).
-struct Interrupted {
-  int exit_status;
-};
 
 /// The console on the real terminal, drawn with ncursesw. Shows the 80x25
 /// model at the terminal's top-left (or a notice asking for a bigger
 /// terminal), decodes the terminal's key sequences into PC keys, and gives
 /// the terminal back as it found it on every way out: destructor, Restore(),
-/// the end signals, crashes and std::terminate.
+/// the end signals, crashes and std::terminate. Ctrl-C and the end signals
+/// (console/terminal_signals.h) throw Interrupted out of the next ReadKey,
+/// Refresh, RefreshSoon or RefreshIfDue.
 class TerminalConsole : public Console {
  public:
   /// Takes over the terminal on standard input and output. Throws
   /// std::runtime_error with a readable message when that is impossible
-  /// (not a terminal, TERM unset or unknown, no cursor addressing), leaving
+  /// (not a terminal, TERM unset or unknown, its description unreadable, no
+  /// cursor addressing), leaving
   /// nothing changed. Only one may exist at a time. Expects setlocale(LC_ALL,
   /// "") to have run.
   TerminalConsole();
@@ -37,8 +32,11 @@ class TerminalConsole : public Console {
   Key ReadKey() override;
   /// Brings the terminal up to date with the model now.
   void Refresh() override;
-  /// Refreshes only when the last refresh is at least 50 ms old.
+  /// Refreshes only when the last refresh is at least 50 ms old; looks at
+  /// the clock on every 256th call.
   void RefreshSoon() override;
+  /// Refreshes when the last refresh is at least 50 ms old.
+  void RefreshIfDue() override;
 
   /// Gives the terminal back: normal screen, visible cursor, default
   /// colours, the shell's modes and signal handlers. Safe to call more than
@@ -46,8 +44,8 @@ class TerminalConsole : public Console {
   /// std::logic_error.
   void Restore();
 
-  /// Private state; public only so that the signal and exit handlers can
-  /// reach it.
+  /// Private state; public only so that the exit and std::terminate
+  /// handlers can reach it.
   struct Impl;
 
  private:

@@ -2,16 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "files/failure.h"
+#include "files/file_wait.h"
 
 namespace citeweld {
 namespace {
@@ -168,7 +172,8 @@ int ErrorNumberFromErrno(int err) {
     case EDQUOT:
     case EFBIG: return kDiskFull;
     case ENODEV:
-    case ENXIO: return kDeviceUnavailable;
+    case ENXIO:    // a FIFO without a reader
+    case EPIPE: return kDeviceUnavailable;  // a pipe whose reader has gone
     case EIO: return kDiskNotReady;
     case ENOMEM: return kOutOfMemory;
     case EMFILE:
@@ -214,8 +219,30 @@ int FileHandle::Close() noexcept {
   return (result != 0 && errno != EINTR) ? errno : 0;
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A read or write of a regular file that took this long (a network drive,
+// a disk spinning up) marks the file as slow: its next transfer may stall as
+// well, so the hook gets the turn of a wait before it.
+constexpr auto kSlowTransfer = std::chrono::milliseconds(20);
+
+// After a non-blocking open: a regular file is made blocking again (it never
+// waits anyway); a pipe or device stays non-blocking, so that every wait for
+// it goes through WaitUntilReady. Returns true for the latter.
+bool KeepNonBlockingIfItWaits(int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return true;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return false;
+}
+
+}  // namespace
+
 InputFile InputFile::Open(std::string_view name) {
   const std::string path = ResolvePath(name);
+  CallFileWaitHook(FileWait::kOpening);
   // Non-blocking open so that a FIFO without a writer cannot hang the program.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) FailOpening(errno, path);
@@ -223,48 +250,110 @@ InputFile InputFile::Open(std::string_view name) {
   struct stat st;
   if (::fstat(fd, &st) != 0) FailWithErrno(errno);
   if (S_ISDIR(st.st_mode)) throw Failure(error_number::kPathFileAccess);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return InputFile(std::move(handle));
+  const bool waits = KeepNonBlockingIfItWaits(fd, st);
+  return InputFile(std::move(handle), waits);
 }
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
   if (!handle_.IsOpen()) throw Failure(error_number::kBadFileNameOrNumber);
+  CallFileWaitHook(slow_ ? FileWait::kBlocked : FileWait::kTransfer);
+  const Clock::time_point start = Clock::now();
   for (;;) {
     const ssize_t n = ::read(handle_.fd(), buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
+    if (n >= 0) {
+      slow_ = !waits_ && Clock::now() - start >= kSlowTransfer;
+      return static_cast<std::size_t>(n);  // 0: the end, or a FIFO without writer
+    }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN) return 0;  // a FIFO without data or writer
+    if (errno == EAGAIN && waits_) {
+      WaitUntilReady(handle_.fd(), POLLIN);
+      continue;
+    }
     FailWithErrno(errno);
   }
 }
 
 OutputFile OutputFile::Create(std::string_view name) {
   const std::string path = ResolvePath(name);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  CallFileWaitHook(FileWait::kOpening);
+  // Non-blocking open so that a FIFO without a reader fails instead of
+  // hanging the program.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     if (errno == ENOENT) throw Failure(error_number::kPathNotFound);
     FailWithErrno(errno);
   }
-  return OutputFile(FileHandle(fd, path));
+  FileHandle handle(fd, path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) FailWithErrno(errno);
+  const bool waits = KeepNonBlockingIfItWaits(fd, st);
+  return OutputFile(std::move(handle), waits);
 }
 
 void OutputFile::Write(const char* data, std::size_t size) {
   if (!handle_.IsOpen()) throw Failure(error_number::kBadFileNameOrNumber);
+  CallFileWaitHook(slow_ ? FileWait::kBlocked : FileWait::kTransfer);
+  const Clock::time_point start = Clock::now();
   while (size > 0) {
     const ssize_t n = ::write(handle_.fd(), data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN && waits_) {
+        WaitUntilReady(handle_.fd(), POLLOUT);
+        continue;
+      }
       FailWithErrno(errno);
     }
     if (n == 0) throw Failure(error_number::kDiskFull);
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+  slow_ = !waits_ && Clock::now() - start >= kSlowTransfer;
 }
 
 void OutputFile::Close() {
   if (const int err = handle_.Close(); err != 0) FailWithErrno(err);
+}
+
+ReplacementFile ReplacementFile::Create(std::string_view name) {
+  const std::string resolved = ResolvePath(name);
+  char buffer[PATH_MAX];
+  const std::string target = ::realpath(resolved.c_str(), buffer) != nullptr ? buffer : resolved;
+  const auto slash = target.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string temporary = directory + "." + target.substr(slash + 1) + ".XXXXXX";
+  CallFileWaitHook(FileWait::kOpening);
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) throw Failure(error_number::kPathNotFound);
+    FailWithErrno(errno);
+  }
+  FileHandle handle(fd, temporary);
+  ReplacementFile file(OutputFile(std::move(handle), false), temporary, target);
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  return file;
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : output_(std::move(other.output_)),
+      temporary_(std::exchange(other.temporary_, std::string())),
+      target_(std::move(other.target_)) {}
+
+ReplacementFile::~ReplacementFile() {
+  if (temporary_.empty()) return;
+  output_.handle_.Close();
+  ::unlink(temporary_.c_str());
+}
+
+void ReplacementFile::Commit() {
+  if (temporary_.empty()) throw Failure(error_number::kBadFileNameOrNumber);
+  if (::fsync(output_.handle_.fd()) != 0 && errno != EINVAL) FailWithErrno(errno);
+  output_.Close();
+  CallFileWaitHook(FileWait::kOpening);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) FailWithErrno(errno);
+  temporary_.clear();
 }
 
 void DeleteFile(std::string_view name) {

@@ -49,7 +49,9 @@ class FileHandle {
 };
 
 /// A file open for reading. Closed by Close(), by its destructor, or by
-/// CloseEveryOpenFile(). Every failure throws a Failure.
+/// CloseEveryOpenFile(). Every failure throws a Failure. Opening never waits
+/// for a FIFO's writer; reading a pipe or device that has nothing yet waits
+/// in the file wait hook (files/file_wait.h), which runs before every read.
 class InputFile : public ByteSource {
  public:
   /// Opens an existing file for reading; a directory fails with error 75.
@@ -61,12 +63,17 @@ class InputFile : public ByteSource {
   const std::string& Path() const { return handle_.Path(); }
 
  private:
-  explicit InputFile(FileHandle handle) : handle_(std::move(handle)) {}
+  InputFile(FileHandle handle, bool waits) : handle_(std::move(handle)), waits_(waits) {}
   FileHandle handle_;
+  bool waits_;  // a pipe or device, left non-blocking: reads wait in the hook
+  bool slow_ = false;  // a regular file whose last read took long
 };
 
 /// A file open for writing, created or emptied. Every failure, closing
-/// included, throws a Failure; the destructor closes quietly.
+/// included, throws a Failure; the destructor closes quietly. Opening never
+/// waits: a FIFO without a reader fails with error 68, as a write to a pipe
+/// whose reader has gone does. Writing to a pipe or device that is full
+/// waits in the file wait hook, which runs before every write.
 class OutputFile : public ByteSink {
  public:
   static OutputFile Create(std::string_view name);
@@ -77,8 +84,39 @@ class OutputFile : public ByteSink {
   const std::string& Path() const { return handle_.Path(); }
 
  private:
-  explicit OutputFile(FileHandle handle) : handle_(std::move(handle)) {}
+  friend class ReplacementFile;
+  OutputFile(FileHandle handle, bool waits) : handle_(std::move(handle)), waits_(waits) {}
   FileHandle handle_;
+  bool waits_;  // a pipe or device, left non-blocking: writes wait in the hook
+  bool slow_ = false;  // a regular file whose last write took long
+};
+
+/// Output that takes the place of an existing file only once it is whole:
+/// written to a temporary file beside it (".NAME.XXXXXX", with the file's
+/// permissions) and renamed over it by Commit(). Until then the file stays
+/// as it was; without Commit() the temporary file is deleted when the object
+/// goes, on every way out.
+class ReplacementFile : public ByteSink {
+ public:
+  /// Creates the temporary file beside the file that `name` leads to, after
+  /// name resolution and symbolic links.
+  static ReplacementFile Create(std::string_view name);
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile& operator=(ReplacementFile&&) = delete;
+  ~ReplacementFile() override;
+
+  void Write(const char* data, std::size_t size) override { output_.Write(data, size); }
+  /// Writes the temporary file through to the disk, closes it and renames it
+  /// over the file it replaces.
+  void Commit();
+  const std::string& TemporaryPath() const { return temporary_; }
+
+ private:
+  ReplacementFile(OutputFile output, std::string temporary, std::string target)
+      : output_(std::move(output)), temporary_(std::move(temporary)), target_(std::move(target)) {}
+  OutputFile output_;
+  std::string temporary_;  // empty once committed or handed on
+  std::string target_;
 };
 
 /// Deletes a file by name.

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
 
-#include "screen/status_line.h"
+#include "console/interrupted.h"
 #include "engine/byte_order_mark.h"
 #include "engine/clean_up_pass.h"
 #include "engine/convert_pass.h"
@@ -12,6 +13,7 @@
 #include "engine/text_reader.h"
 #include "files/failure.h"
 #include "files/file_system.h"
+#include "screen/status_line.h"
 
 namespace citeweld {
 namespace {
@@ -153,38 +155,65 @@ void BeginProcessing(Console& console, SharedState& state) {
   s.SetNormalVideo();
 
   const PassSettings settings{p.LabelLength, p.DataColumn, p.LabelList, p.PackedLabels};
-  {
-    InputFile download = InputFile::Open(p.InputFileName);
-    OutputFile work_file = OutputFile::Create(p.WorkFileName);
-    DownloadText text(download);
-    LineWriter writer(work_file);
-    CounterLine counter(console, 12, 25, "Processing Line Number: ");
-    CleanUpPass(text.reader(), writer, settings, state.LineCounter, [&](std::int16_t n) {
-      counter.Show(n);
-      // Lines come by the million; the refresh timer needs a look only now
-      // and then (records, below, are few enough to look at every one).
-      if ((n & 15) == 0) console.RefreshSoon();
-    });
-    download.Close();
-    work_file.Close();
-  }
-  {
-    InputFile work_file = InputFile::Open(p.WorkFileName);
-    OutputFile output = AtPlace(ErrorPlace::kOutputCreation,
-                                [&] { return OutputFile::Create(p.OutputFileName); });
-    ClearProgressBox(s);
-    s.MoveCursor(10, 19);
-    s.Write("SECOND PASS:  CONVERTING TO DELIMITED FILE");
-    TextReader reader(work_file);
-    LineWriter writer(output);
-    CounterLine counter(console, 12, 26, "Processing Record Number: ");
-    ConvertPass(reader, writer, settings, p.FieldValues, state.LineCounter, [&](std::int16_t n) {
-      counter.Show(n);
-      s.SetNormalVideo();
-      console.RefreshSoon();
-    });
-    work_file.Close();
-    output.Close();
+  bool work_file_made = false;
+  try {
+    {
+      InputFile download = InputFile::Open(p.InputFileName);
+      OutputFile work_file = OutputFile::Create(p.WorkFileName);
+      work_file_made = true;
+      DownloadText text(download);
+      LineWriter writer(work_file);
+      CounterLine counter(console, 12, 25, "Processing Line Number: ");
+      CleanUpPass(text.reader(), writer, settings, state.LineCounter, [&](std::int16_t n) {
+        counter.Show(n);
+        // Lines come by the million; the refresh timer needs a look only now
+        // and then (records, below, are few enough to look at every one).
+        if ((n & 15) == 0) console.RefreshSoon();
+      });
+      download.Close();
+      work_file.Close();
+    }
+    {
+      InputFile work_file = InputFile::Open(p.WorkFileName);
+      std::optional<OutputFile> emptied;
+      std::optional<ReplacementFile> replacement;
+      ByteSink& output = AtPlace(ErrorPlace::kOutputCreation, [&]() -> ByteSink& {
+        // An output that is the download itself replaces it only once
+        // complete, so that a failed second pass leaves the download alone.
+        if (SameFile(p.InputFileName, p.OutputFileName)) {
+          return replacement.emplace(ReplacementFile::Create(p.OutputFileName));
+        }
+        return emptied.emplace(OutputFile::Create(p.OutputFileName));
+      });
+      ClearProgressBox(s);
+      s.MoveCursor(10, 19);
+      s.Write("SECOND PASS:  CONVERTING TO DELIMITED FILE");
+      TextReader reader(work_file);
+      LineWriter writer(output);
+      CounterLine counter(console, 12, 26, "Processing Record Number: ");
+      ConvertPass(reader, writer, settings, p.FieldValues, state.LineCounter, [&](std::int16_t n) {
+        counter.Show(n);
+        s.SetNormalVideo();
+        console.RefreshSoon();
+      });
+      work_file.Close();
+      if (replacement) {
+        replacement->Commit();
+      } else {
+        emptied->Close();
+      }
+    }
+  } catch (const Interrupted&) {
+    // The work file is the program's own and as large as the download: it
+    // goes with a run that Ctrl-C or an end signal cut short. A partial
+    // output stays, as after any failure.
+    if (work_file_made) {
+      try {
+        DeleteFile(p.WorkFileName);
+      } catch (const Failure&) {
+      }
+    }
+    throw;
   }
   DeleteFile(p.WorkFileName);
   s.MoveCursor(15, 30);

@@ -112,7 +112,7 @@ const std::vector<Case>& Cases() {
       {"DEL is backspace", "\x7f", {C(8)}},
       {"BS is backspace", "\b", {C(8)}},
       {"CR is enter", "\r", {C(13)}},
-      {"LF is enter", "\n", {C(13)}},
+      {"LF (Ctrl-J) is not enter", "\n", {C(10)}},
       {"tab", "\t", {C(9)}},
       {"ctrl space", std::string(1, '\0'), {X(3)}},
       {"ctrl S arrives as a byte", "\x13", {C(19)}},
@@ -156,6 +156,13 @@ const std::vector<Case>& Cases() {
       {"unknown linux key", "\x1b[[Z", {}},
       {"bad modifier", "\x1b[1;99A", {}},
       {"cut off at the end", "\x1b[1;5", {}},
+      // Mouse reports of a terminal left in mouse mode vanish whole.
+      {"sgr mouse report", "\x1b[<0;12;5M", {}},
+      {"urxvt mouse report", "\x1b[32;12;5M", {}},
+      {"x10 mouse report", "\x1b[M !!x", {C('x')}},
+      {"x10 mouse report with high bytes", "\x1b[M\x23\xff\xc3z", {C('z')}},
+      {"x10 mouse report cut off", "\x1b[M !", {}},
+      {"alt ctrl J", "\x1b\n", {}},
       {"cut off by a control", "\x1b[1\r", {C(13)}},
       {"overlong sequence", "\x1b[" + std::string(80, '1') + "~z", {C('z')}},
       // Several keys in one read.

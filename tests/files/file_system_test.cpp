@@ -1,13 +1,20 @@
 #include "files/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <vector>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "files/failure.h"
+#include "files/file_wait.h"
 #include "support/temp_dir.h"
 
 namespace citeweld {
@@ -57,11 +64,147 @@ TEST(FileSystemTest, ConditionsMapOntoErrorNumbers) {
          OutputFile out = OutputFile::Create("/dev/full");
          out.Write("abc", 3);
        }},
+      // Opening for writing never waits for a FIFO's reader.
+      {"FIFO without a reader", 68, [] { OutputFile::Create("NOREADER.FIFO"); }},
   };
+  ASSERT_EQ(::mkfifo((dir.path() / "noreader.fifo").c_str(), 0600), 0);
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorOf(c.operation), c.expected) << "case " << c.name;
     EXPECT_EQ(OpenFileCount(), 0u) << "case " << c.name << " left a file open";
   }
+}
+
+TEST(FileSystemTest, ErrnoValuesMapOntoErrorNumbers) {
+  struct Case {
+    int err;
+    int expected;
+  } cases[] = {
+      {EFBIG, 61},   // past the file-size limit: the disk is full for us
+      {ENOSPC, 61},
+      {EPIPE, 68},   // a pipe whose reader has gone
+      {ENXIO, 68},   // a FIFO without a reader
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorNumberFromErrno(c.err), c.expected) << "errno " << c.err;
+}
+
+// Writing past the file-size limit fails with "disk full" once SIGXFSZ is
+// ignored, as the terminal console does.
+TEST(FileSystemTest, TheFileSizeLimitIsAFullDisk) {
+  TempDir dir;
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int error = ErrorOf([] {
+    OutputFile out = OutputFile::Create("BIG.TXT");
+    const std::string block(3000, 'x');
+    out.Write(block.data(), block.size());
+    out.Write(block.data(), block.size());
+  });
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(error, 61);
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "BIG.TXT"), 4096u) << "what fitted stays";
+}
+
+// A FIFO whose writer is silent: the read waits in the hook, which gets
+// its turn again and again and may end the wait by throwing.
+TEST(FileWaitTest, AReadThatMustWaitCallsTheHookUntilDataComes) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() / "slow.fifo").c_str(), 0600), 0);
+  std::vector<FileWait> calls;
+  InputFile in = InputFile::Open("SLOW.FIFO");
+  // Read and write ends at once, so that the FIFO has a writer.
+  const int writer = ::open((dir.path() / "slow.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  int blocked = 0;
+  const ScopedFileWaitHook hook([&](FileWait why) {
+    calls.push_back(why);
+    if (why == FileWait::kBlocked && ++blocked == 3) {
+      ASSERT_EQ(::write(writer, "abc", 3), 3);
+    }
+  });
+  char buffer[16];
+  EXPECT_EQ(in.Read(buffer, sizeof buffer), 3u);
+  EXPECT_EQ(std::string(buffer, 3), "abc");
+  const std::vector<FileWait> expected = {FileWait::kTransfer, FileWait::kBlocked,
+                                          FileWait::kBlocked, FileWait::kBlocked};
+  EXPECT_EQ(calls, expected);
+
+  // A hook that throws abandons the wait.
+  struct Stop {};
+  const ScopedFileWaitHook stopping([](FileWait why) {
+    if (why == FileWait::kBlocked) throw Stop{};
+  });
+  EXPECT_THROW(in.Read(buffer, sizeof buffer), Stop);
+  ::close(writer);
+}
+
+TEST(FileWaitTest, OpeningReadingAndWritingGiveTheHookItsTurn) {
+  TempDir dir;
+  dir.WriteFile("in.txt", "abc");
+  std::vector<FileWait> calls;
+  {
+    const ScopedFileWaitHook hook([&](FileWait why) { calls.push_back(why); });
+    InputFile in = InputFile::Open("IN.TXT");
+    char buffer[8];
+    EXPECT_EQ(in.Read(buffer, sizeof buffer), 3u);
+    OutputFile out = OutputFile::Create("OUT.TXT");
+    out.Write(buffer, 3);
+  }
+  const std::vector<FileWait> expected = {FileWait::kOpening, FileWait::kTransfer,
+                                          FileWait::kOpening, FileWait::kTransfer};
+  EXPECT_EQ(calls, expected);
+  // The hook goes with its scope.
+  InputFile::Open("IN.TXT");
+  EXPECT_EQ(calls.size(), expected.size());
+}
+
+TEST(ReplacementFileTest, ReplacesTheFileOnlyWhenCommitted) {
+  TempDir dir;
+  dir.WriteFile("data.txt", "old");
+  ::chmod((dir.path() / "data.txt").c_str(), 0640);
+  const auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(e.path().filename().string());
+    }
+    return names;
+  };
+  {
+    ReplacementFile dropped = ReplacementFile::Create("DATA.TXT");
+    dropped.Write("new", 3);
+    EXPECT_EQ(entries().size(), 2u) << "the temporary file stands beside the file";
+  }
+  EXPECT_EQ(dir.ReadFile("data.txt"), "old") << "without Commit the file stays as it was";
+  EXPECT_EQ(entries(), std::vector<std::string>{"data.txt"}) << "and the temporary file goes";
+
+  ReplacementFile kept = ReplacementFile::Create("DATA.TXT");
+  kept.Write("new", 3);
+  kept.Commit();
+  EXPECT_EQ(dir.ReadFile("data.txt"), "new");
+  EXPECT_EQ(entries(), std::vector<std::string>{"data.txt"});
+  EXPECT_EQ(std::filesystem::status(dir.path() / "data.txt").permissions(),
+            std::filesystem::perms(0640))
+      << "the replacement has the file's permissions";
+  EXPECT_EQ(OpenFileCount(), 0u);
+}
+
+TEST(ReplacementFileTest, ASymbolicLinkKeepsLeadingToTheReplacedFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "real");
+  dir.WriteFile("real/data.txt", "old");
+  std::filesystem::create_symlink("real/data.txt", dir.path() / "link.txt");
+  ReplacementFile file = ReplacementFile::Create("LINK.TXT");
+  EXPECT_EQ(std::filesystem::path(file.TemporaryPath()).parent_path(),
+            std::filesystem::canonical(dir.path() / "real"))
+      << "the temporary file stands beside the file itself";
+  file.Write("new", 3);
+  file.Commit();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.txt"));
+  EXPECT_EQ(dir.ReadFile("real/data.txt"), "new");
 }
 
 TEST(FileSystemTest, AccessRefusedIsAPathErrorNotFatal) {

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "console/interrupted.h"
 #include "console/scripted_console.h"
 #include "engine/pass_settings.h"
 #include "files/file_system.h"
+#include "files/file_wait.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 
@@ -313,6 +315,59 @@ TEST_F(BeginProcessingTest, AnOutputNamedAsTheInputReplacesTheDownload) {
   console.Press(Key::Char('2')).Press(Key::Char(' '));
   Run(console);
   EXPECT_EQ(dir_.ReadFile("download.txt"), kExpectedOutput);
+}
+
+// Pass two fails (data column 30 reads past the end of the work file): the
+// download it was to replace stays as it was, the work file stays as after
+// any failure, and nothing else is left beside them.
+TEST_F(BeginProcessingTest, AFailedRunLeavesTheDownloadItWasToReplace) {
+  Parameters("DOWNLOAD.TXT", "download.txt", 30);
+  ScriptedConsole console;
+  console.Press(Key::Char('2')).Then([](Screen& s) {
+    EXPECT_EQ(TextAt(s, 25, 1, 45), "Error in Processing File.  Check Parameters. ");
+  });
+  console.Press(Key::Char(' '));
+  Run(console);
+  EXPECT_EQ(dir_.ReadFile("download.txt"), kDownload);
+  EXPECT_TRUE(dir_.Exists("DOWNLOAD.TMP"));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.path())) ++entries;
+  EXPECT_EQ(entries, 2) << "no temporary output is left";
+}
+
+// Ctrl-C or an end signal (the console throws Interrupted out of a refresh,
+// here out of the file wait hook) at each point of a run: the work file goes
+// with the run, a partial output stays, the download stays as it was.
+TEST_F(BeginProcessingTest, AnInterruptedRunDeletesItsWorkFile) {
+  struct Case {
+    const char* name;
+    const char* output;
+    int openings;  // interrupted at the first transfer after this many openings
+    bool output_left;
+  } cases[] = {
+      {"reading the download", "OUT.CSV", 2, false},
+      {"writing the output", "OUT.CSV", 4, true},
+      {"replacing the download", "download.txt", 4, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.WriteFile("download.txt", kDownload);
+    Parameters("DOWNLOAD.TXT", c.output, 7);
+    int openings = 0;
+    const ScopedFileWaitHook hook([&](FileWait why) {
+      if (why == FileWait::kOpening) ++openings;
+      if (why == FileWait::kTransfer && openings == c.openings) throw Interrupted{130};
+    });
+    ScriptedConsole console;
+    EXPECT_THROW(BeginProcessing(console, state_), Interrupted) << "case " << c.name;
+    EXPECT_EQ(OpenFileCount(), 0u) << "case " << c.name;
+    EXPECT_FALSE(dir.Exists("DOWNLOAD.TMP")) << "case " << c.name;
+    EXPECT_EQ(dir.ReadFile("download.txt"), kDownload) << "case " << c.name;
+    EXPECT_EQ(dir.Exists("OUT.CSV"), c.output_left) << "case " << c.name;
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, c.output_left ? 2 : 1) << "case " << c.name;
+  }
 }
 
 TEST_F(BeginProcessingTest, AFailureElsewhereReturnsToTheFormBelowTheProcessingHeading) {

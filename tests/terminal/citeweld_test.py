@@ -15,8 +15,10 @@ NORMAL, REVERSE = 0x07, 0x70
 
 
 class ProgramTestCase(unittest.TestCase):
-    def start(self, **options):
-        t = Terminal([program_path()], **options)
+    def start(self, command_prefix=(), **options):
+        """The program in a terminal; command_prefix runs it through another
+        command (e.g. a shell that sets a limit and execs "$0")."""
+        t = Terminal([*command_prefix, program_path()], **options)
         self.addCleanup(t.close)
         return t
 

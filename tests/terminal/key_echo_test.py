@@ -149,6 +149,7 @@ KEYS = [
     ("Escape", "KEY 27"),
     ("BSpace", "KEY 8"),
     ("Enter", "KEY 13"),
+    ("C-j", "KEY 10"),  # a byte of its own, not Enter
     ("Tab", "KEY 9"),
     ("M-x", "KEY 0 45"),
     ("C-Space", "KEY 0 3"),
@@ -179,6 +180,13 @@ class KeyTest(unittest.TestCase):
         t.expect_key("KEY 130", "é is code page 437 byte 0x82")
         t.send_text("€z")  # no code page 437 byte: ignored
         t.expect_key("KEY 122", "the euro sign gives no key")
+
+    def test_a_mouse_report_is_dropped_whole(self):
+        # What a terminal left in X10 mouse mode sends for a click.
+        t = start(self)
+        t.send_text("\x1b[M !!z")
+        t.expect_key("KEY 122", "the key after the report")
+        self.assertIsNone(t.find_text("KEY 33"), "no byte of the report arrives as a key")
 
     def test_keys_typed_ahead_are_all_read_in_order(self):
         t = start(self)

@@ -128,7 +128,8 @@ TEST(FieldEditorTest, KeyScripts) {
        std::vector{Ch('~'), Ch('\x7f'), Key::Char(0x82), Ch(' '), Ch('a'), kEnter},
        {"~ A ", 272, 28, 0, false}, 25, "!"},
       {"ignored keys make no sound", "ABCDE",
-       {Ext(pc::kF1), Ch('\t'), Ch('\x01'), Ext(30) /* Alt+A */, kEnter}, {"ABCDE", 16, 25, 0, false}},
+       {Ext(pc::kF1), Ch('\t'), Ch('\x01'), Ch('\n'), Ext(30) /* Alt+A */, kEnter},
+       {"ABCDE", 16, 25, 0, false}},
       // Width 0 and fields cut at column 80.
       {"width 0: a character ends at once", "", Typed("x"), {"", 271, 26, 1, false}},
       {"width 0: Right", "", {kRight}, {"", 1, 25, 0, false}},

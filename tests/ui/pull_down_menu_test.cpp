@@ -96,6 +96,7 @@ TEST(PullDownMenuTest, MainMenuKeyScripts) {
        {kDown, Key::Extended(pc::kHome), Key::Extended(pc::kEnd), Key::Extended(pc::kPgUp),
         Key::Extended(pc::kPgDn), Key::Extended(pc::kF1), kEnter},
        2},
+      {"Ctrl-J (10) is not Enter", {kDown, Key::Char(10), kDown, kEnter}, 3},
       {"Esc leaves", {kDown, kEsc}, -1},
   };
   for (const auto& c : cases) {

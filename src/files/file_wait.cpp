@@ -1,0 +1,50 @@
+#include "files/file_wait.h"
+
+#include <poll.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "files/failure.h"
+#include "files/file_system.h"
+
+namespace citeweld {
+namespace {
+
+// How long one poll may sleep before the hook gets its turn again.
+constexpr int kWaitSliceMs = 50;
+
+FileWaitHook& Hook() {
+  static FileWaitHook hook;
+  return hook;
+}
+
+}  // namespace
+
+ScopedFileWaitHook::ScopedFileWaitHook(FileWaitHook hook) : previous_(std::move(Hook())) {
+  Hook() = std::move(hook);
+}
+
+ScopedFileWaitHook::~ScopedFileWaitHook() { Hook() = std::move(previous_); }
+
+void CallFileWaitHook(FileWait why) {
+  if (const FileWaitHook& hook = Hook()) hook(why);
+}
+
+void WaitUntilReady(int fd, short events) {
+  pollfd file{fd, events, 0};
+  int timeout = 0;  // first a look without waiting: usually the file is ready
+  for (;;) {
+    file.revents = 0;
+    const int ready = ::poll(&file, 1, timeout);
+    if (ready > 0) return;  // ready, hung up or in error: the next call says which
+    if (ready < 0 && errno != EINTR && errno != EAGAIN) {
+      throw Failure(ErrorNumberFromErrno(errno));
+    }
+    // Nothing yet, the slice is over, or a signal came.
+    CallFileWaitHook(FileWait::kBlocked);
+    timeout = kWaitSliceMs;
+  }
+}
+
+}  // namespace citeweld
