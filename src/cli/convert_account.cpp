@@ -57,7 +57,7 @@ std::string ConversionAccount(const PassStats& stats, const std::vector<std::str
             " own, because " + (stats.StrayContinuationTags.size() == 1 ? "its tag was" : "their tags were") +
             " not listed: " + tags + ". List " +
             (stats.StrayContinuationTags.size() == 1 ? "that tag" : "those tags") +
-            " with -l to keep their text out of the other fields.\n";
+            " with -l to keep that text out of the other fields.\n";
   }
 
   std::string empty;

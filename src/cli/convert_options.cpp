@@ -66,12 +66,13 @@ std::optional<OptionRefusal> ReadLabels(std::string_view text,
 }
 
 // A label longer than the label length could never match a line.
-std::optional<OptionRefusal> LabelsFit(const std::vector<std::string>& labels, int label_length) {
+std::optional<OptionRefusal> LabelsFit(const std::vector<std::string>& labels, int label_length,
+                                       const std::string& note) {
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (labels[i].size() > static_cast<std::size_t>(label_length)) {
       return Refusal(kLabelsName, "label " + std::to_string(i + 1) + " \"" + labels[i] +
                                       "\" is longer than the label length " +
-                                      std::to_string(label_length) + " (-w)");
+                                      std::to_string(label_length) + note);
     }
   }
   return std::nullopt;
@@ -95,7 +96,7 @@ std::optional<OptionRefusal> CheckParameters(const std::vector<std::string>& lab
                                 kMaxDataColumn, ignored)) {
     return refusal;
   }
-  return LabelsFit(labels, label_length);
+  return LabelsFit(labels, label_length, "");
 }
 
 std::variant<ConvertOptions, OptionRefusal> ParseConvertOptions(
@@ -176,7 +177,7 @@ std::variant<ConvertOptions, OptionRefusal> ParseConvertOptions(
   if (options.Download.empty()) return Refusal("convert", "the DOWNLOAD name is empty");
   if (options.Output.empty()) return Refusal("convert", "the OUTPUT name is empty");
   if (options.Labels && options.LabelLength) {
-    if (auto refusal = LabelsFit(*options.Labels, *options.LabelLength)) return *refusal;
+    if (auto refusal = LabelsFit(*options.Labels, *options.LabelLength, " (-w)")) return *refusal;
   }
   return options;
 }
