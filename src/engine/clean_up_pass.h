@@ -28,6 +28,11 @@ bool IsLabelLine(std::string_view line, int label_length, std::string_view packe
 void CleanUpPass(TextReader& download, LineWriter& work_file, const PassSettings& settings,
                  std::int16_t& LineCounter, Progress show, PassStats* stats = nullptr);
 
+/// CleanUpPass counting into `stats`: a loop of its own, in a file of its
+/// own, so that the loop the full-screen program runs stays as it was.
+void CountingCleanUpPass(TextReader& download, LineWriter& work_file, const PassSettings& settings,
+                     std::int16_t& LineCounter, Progress show, PassStats& stats);
+
 /// Adds `tag` to the stray continuation tags of `stats` unless it is there
 /// or the list is full.
 void NoteStrayTag(PassStats& stats, std::string_view tag);
