@@ -26,7 +26,7 @@ std::string ConversionAccount(const PassStats& stats, const std::vector<std::str
                               const std::string& download, const std::string& output) {
   std::string text;
   const std::string shown_output = output == "-" ? "standard output" : output;
-  text += "citeweld: " + Count(stats.Records, "citation", "citations") + " written to " +
+  text += "citeweld: " + Count(stats.Records, "citation row", "citation rows") + " written to " +
           shown_output + "; " + Count(stats.LinesRead, "line", "lines") + " read, " +
           std::to_string(stats.LinesKept) + " kept, " +
           std::to_string(stats.LinesRead - stats.LinesKept) + " left out\n";

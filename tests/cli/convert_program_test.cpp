@@ -232,7 +232,7 @@ TEST(ConvertProgramTest, AProgressLineOnlyOnATerminalAndErasedAtTheEnd) {
     EXPECT_EQ(ended.status, 0) << ended.err;
     const std::size_t line = ended.err.find("\rciteweld: pass 1 of 2, cleaning up  ");
     const std::size_t erased = ended.err.rfind("\r\033[K");
-    const std::size_t account = ended.err.find("citations written to out.csv");
+    const std::size_t account = ended.err.find("citation rows written to out.csv");
     if (terminal) {
       EXPECT_NE(line, std::string::npos) << ended.err;
       EXPECT_NE(ended.err.find(" lines  "), std::string::npos) << ended.err;

@@ -236,7 +236,7 @@ TEST(ConvertTest, ReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(surveys, 1);
   EXPECT_EQ(surveyed_text, kClean) << "the survey reads a copy of standard input";
   EXPECT_EQ(dir.ReadFile("surveyed.csv"), "\"1\",\"Title one continued\"\r\n");
-  EXPECT_NE(err.find("citeweld: 1 citation written to surveyed.csv; 6 lines read, 3 kept, 3 left out"),
+  EXPECT_NE(err.find("citeweld: 1 citation row written to surveyed.csv; 6 lines read, 3 kept, 3 left out"),
             std::string::npos)
       << err;
 }
@@ -278,7 +278,7 @@ TEST(ConvertTest, TheAccountWarnsOfEachFault) {
             "\"3\",\"Title two ; Title three  reserved\",\"\",\"Source three\"\r\n"
             "\"4\",\"Title four\",\"Author four\",\"Source four\"\r\n");
   EXPECT_EQ(run.err,
-            "citeweld: 3 citations written to out.csv; 21 lines read, 16 kept, 5 left out\n"
+            "citeweld: 3 citation rows written to out.csv; 21 lines read, 16 kept, 5 left out\n"
             "citeweld: warning: 1 row holds two or more citations, because a citation lacked the "
             "last label \"SO\" (output line 2). Choose a last label that every citation has; "
             "`citeweld survey 'my download.txt'` shows which tags every citation has.\n"
