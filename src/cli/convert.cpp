@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <thread>
 #include <cstdio>
 #include <new>
 #include <variant>
@@ -11,6 +14,7 @@
 #include "cli/convert_account.h"
 #include "cli/convert_files.h"
 #include "cli/convert_options.h"
+#include "cli/convert_pipe.h"
 #include "cli/convert_progress.h"
 #include "engine/clean_up_pass.h"
 #include "engine/convert_pass.h"
@@ -64,6 +68,48 @@ std::uint64_t BytesToRead(int fd) {
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
   if (at < 0 || at > st.st_size) return static_cast<std::uint64_t>(st.st_size);
   return static_cast<std::uint64_t>(st.st_size - at);
+}
+
+// Both passes at once: pass one on a thread of its own writes the work file
+// into a pipe in memory, from which pass two, here, reads it. The progress
+// line follows pass one's reading; pass two's records come to it through an
+// atomic counter.
+void RunPasses(int download_fd, const std::string& download_name, std::uint64_t download_size,
+               int output_fd, const std::string& output_name, const PassSettings& settings,
+               ProgressLine& progress, PassStats& stats) {
+  WorkPipe work;
+  std::atomic<std::uint64_t> records{0};
+  std::exception_ptr pass_one_failure;
+  std::thread pass_one([&] {
+    try {
+      DescriptorSource source(download_fd, download_name);
+      ProgressSource counted(source, progress);
+      TextReader reader(counted);
+      LineWriter writer(work);
+      std::int16_t counter = 0;
+      progress.StartPass(download_size, &stats.LinesRead, &records);
+      CleanUpPass(reader, writer, settings, counter, {}, &stats);
+    } catch (...) {
+      pass_one_failure = std::current_exception();
+    }
+    work.CloseWriting();
+  });
+  try {
+    TextReader reader(work);
+    DescriptorSink sink(output_fd, output_name);
+    LineWriter writer(sink);
+    std::vector<std::string> fields;
+    std::int16_t counter = 0;
+    const auto count = [&records](std::int16_t) { records.fetch_add(1, std::memory_order_relaxed); };
+    ConvertPass(reader, writer, settings, fields, counter,
+                progress.Enabled() ? Progress(count) : Progress(), &stats);
+  } catch (...) {
+    work.Abandon();
+    pass_one.join();
+    throw;
+  }
+  pass_one.join();
+  if (pass_one_failure) std::rethrow_exception(pass_one_failure);
 }
 
 // The parameters of the run: as given, the rest from the survey.
@@ -134,31 +180,11 @@ int Convert(const ConvertOptions& options, const ParameterSurvey& survey) {
 
   const std::uint64_t download_size = BytesToRead(download_fd);
   OutputTarget output(options.Output);
-  const Descriptor work = CreateWorkFile();
   const bool terminal_output = options.Output == "-" && ::isatty(STDOUT_FILENO);
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output);
   PassStats stats;
-  std::int16_t counter = 0;
-  {
-    DescriptorSource source(download_fd, download_name);
-    ProgressSource counted(source, progress);
-    TextReader reader(counted);
-    DescriptorSink sink(work.fd(), WorkFileName());
-    LineWriter writer(sink);
-    progress.StartPass(1, download_size, &stats.LinesRead, "lines");
-    CleanUpPass(reader, writer, settings, counter, {}, &stats);
-  }
-  if (::lseek(work.fd(), 0, SEEK_SET) != 0) throw FileFailure(error_number::kDeviceIoError, WorkFileName());
-  {
-    DescriptorSource source(work.fd(), WorkFileName());
-    ProgressSource counted(source, progress);
-    TextReader reader(counted);
-    DescriptorSink sink(output.fd(), output_name);
-    LineWriter writer(sink);
-    std::vector<std::string> fields;
-    progress.StartPass(2, BytesToRead(work.fd()), &stats.Records, "records");
-    ConvertPass(reader, writer, settings, fields, counter, {}, &stats);
-  }
+  RunPasses(download_fd, download_name, download_size, output.fd(), output_name, settings,
+            progress, stats);
   progress.Erase();
   output.Commit();
   if (!options.Quiet) {

@@ -195,10 +195,10 @@ bool OutputIsDownload(const std::string& output, int download_fd) {
   struct stat in, out;
   if (::fstat(download_fd, &in) != 0) return false;
   const int found = output == "-" ? ::fstat(STDOUT_FILENO, &out) : ::stat(output.c_str(), &out);
-  return found == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+  // Only a regular file can be lost this way; devices such as /dev/null may
+  // well stand on both sides.
+  return found == 0 && S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
-
-std::string WorkFileName() { return "work file in " + WorkDirectory(); }
 
 std::string WorkDirectory() {
   const char* tmpdir = std::getenv("TMPDIR");
@@ -206,24 +206,8 @@ std::string WorkDirectory() {
   return "/tmp";
 }
 
-Descriptor CreateWorkFile() {
-  const std::string directory = WorkDirectory();
-  const std::string shown = WorkFileName();
-#ifdef O_TMPFILE
-  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) return Descriptor(fd);
-#endif
-  // Without nameless files: a named one, removed at once.
-  std::string pattern = directory + "/citeweld-work-XXXXXX";
-  const BlockEndSignals blocked;
-  const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (named < 0) throw Failed(errno, shown);
-  ::unlink(pattern.c_str());
-  return Descriptor(named);
-}
-
 Spool::Spool(int fd) {
-  const std::string shown = WorkFileName();
+  const std::string shown = "copy of standard input in " + WorkDirectory();
   std::string pattern = WorkDirectory() + "/citeweld-XXXXXX";
   int file;
   {

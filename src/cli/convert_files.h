@@ -72,18 +72,12 @@ class Descriptor {
 Descriptor OpenDownload(const std::string& name);
 
 /// True when `output` (an existing file, or standard output for "-") is the
-/// file open as `download_fd`: the same device and inode, through any links.
+/// regular file open as `download_fd`: the same device and inode, through
+/// any links.
 bool OutputIsDownload(const std::string& output, int download_fd);
 
-/// The directory for private work files: $TMPDIR, else /tmp.
+/// The directory for private files: $TMPDIR, else /tmp.
 std::string WorkDirectory();
-
-/// How messages name the private work files.
-std::string WorkFileName();
-
-/// A private work file with no name: nothing is left of it however the
-/// program ends. Open for reading and writing. Throws FileFailure.
-Descriptor CreateWorkFile();
 
 /// A private copy of standard input, for a survey that needs a name: a
 /// file in a private directory of the work directory, both removed by

@@ -31,31 +31,31 @@ void WriteToStderr(const std::string& text) {
 
 }  // namespace
 
-std::string ProgressLine::Text(int pass, std::uint64_t bytes, std::uint64_t total,
-                               std::uint64_t count, const char* unit, double seconds) {
+std::string ProgressLine::Text(std::uint64_t bytes, std::uint64_t total, std::uint64_t lines,
+                               std::uint64_t records, double seconds) {
   char text[160];
-  const char* what = pass == 1 ? "cleaning up" : "converting";
-  int used = std::snprintf(text, sizeof text, "citeweld: pass %d of 2, %s", pass, what);
+  int used = std::snprintf(text, sizeof text, "citeweld: pass 1:");
   if (total > 0) {
     const std::uint64_t percent = bytes >= total ? 100 : bytes * 100 / total;
-    used += std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), "  %3llu%%",
+    used += std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), " %3llu%%,",
                           static_cast<unsigned long long>(percent));
   }
   const double mb_per_s = seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
-  std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), "  %llu %s  %.0f MB/s",
-                static_cast<unsigned long long>(count), unit, mb_per_s);
+  std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used),
+                " %llu lines; pass 2: %llu records; %.0f MB/s",
+                static_cast<unsigned long long>(lines), static_cast<unsigned long long>(records),
+                mb_per_s);
   return text;
 }
 
-void ProgressLine::StartPass(int pass, std::uint64_t total, const std::uint64_t* counter,
-                             const char* unit) {
-  pass_ = pass;
+void ProgressLine::StartPass(std::uint64_t total, const std::uint64_t* lines,
+                             const std::atomic<std::uint64_t>* records) {
   total_ = total;
-  counter_ = counter;
-  unit_ = unit;
+  lines_ = lines;
+  records_ = records;
   if (!enabled_) return;
   start_ns_ = NowNs();
-  drawn_ns_ = start_ns_;  // a pass shorter than a tenth of a second shows nothing
+  drawn_ns_ = start_ns_;  // a run shorter than a tenth of a second shows nothing
 }
 
 void ProgressLine::Read(std::uint64_t bytes) {
@@ -66,8 +66,9 @@ void ProgressLine::Read(std::uint64_t bytes) {
   const double seconds = static_cast<double>(now - start_ns_) / 1e9;
   SignalCleanup::ProgressShown(true);
   shown_ = true;
-  WriteToStderr("\r" + Text(pass_, bytes, total_, counter_ ? *counter_ : 0, unit_, seconds) +
-                "\033[K");
+  const std::uint64_t lines = lines_ ? *lines_ : 0;
+  const std::uint64_t records = records_ ? records_->load(std::memory_order_relaxed) : 0;
+  WriteToStderr("\r" + Text(bytes, total_, lines, records, seconds) + "\033[K");
 }
 
 void ProgressLine::Erase() {

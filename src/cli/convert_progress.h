@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -7,9 +8,11 @@
 
 namespace citeweld {
 
-/// The progress line on standard error: pass, percentage, lines or records
-/// and MB/s, redrawn at most 10 times a second and erased at the end.
-/// Disabled, it does nothing at all.
+/// The progress line on standard error: the percentage of the download read
+/// and the lines read by pass one, the records written by pass two, and
+/// MB/s, redrawn at most 10 times a second and erased at the end. Disabled,
+/// it does nothing at all. Drawn from pass one's thread, erased from the
+/// other once that thread has ended.
 class ProgressLine {
  public:
   explicit ProgressLine(bool enabled) : enabled_(enabled) {}
@@ -17,25 +20,27 @@ class ProgressLine {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  /// A new pass: `total` bytes to read (0 when not known), and the counter
-  /// of lines or records (`unit`) that the pass advances.
-  void StartPass(int pass, std::uint64_t total, const std::uint64_t* counter, const char* unit);
+  bool Enabled() const { return enabled_; }
+
+  /// The passes begin: `total` bytes to read (0 when not known); pass one
+  /// advances `lines` on this thread, pass two `records` on the other.
+  void StartPass(std::uint64_t total, const std::uint64_t* lines,
+                 const std::atomic<std::uint64_t>* records);
   /// `bytes` of the pass's input have been read.
   void Read(std::uint64_t bytes);
   /// Removes the line from the screen.
   void Erase();
 
   /// The text of the line for these figures (no line end).
-  static std::string Text(int pass, std::uint64_t bytes, std::uint64_t total,
-                          std::uint64_t count, const char* unit, double seconds);
+  static std::string Text(std::uint64_t bytes, std::uint64_t total, std::uint64_t lines,
+                          std::uint64_t records, double seconds);
 
  private:
   bool enabled_;
   bool shown_ = false;
-  int pass_ = 0;
   std::uint64_t total_ = 0;
-  const std::uint64_t* counter_ = nullptr;
-  const char* unit_ = "";
+  const std::uint64_t* lines_ = nullptr;
+  const std::atomic<std::uint64_t>* records_ = nullptr;
   std::int64_t start_ns_ = 0;
   std::int64_t drawn_ns_ = 0;
 };

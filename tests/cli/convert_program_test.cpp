@@ -172,11 +172,10 @@ TEST(ConvertProgramTest, AFullDiskLeavesTheOutputAsItWasAndNoFileBehind) {
   dir.WriteFile("out.csv", "precious");
   std::vector<std::string> args = kParameters;
   args.insert(args.end(), {"download.txt", "out.csv"});
-  // The work file outgrows a file-size limit of 1 MiB: EFBIG, a full disk.
+  // The output outgrows a file-size limit of 1 MiB: EFBIG, a full disk.
   const Ended ended = RunProgram({args, "/dev/null", 1 << 20, false, (dir.path() / "tmp").string()});
   EXPECT_EQ(ended.status, 1);
-  EXPECT_EQ(ended.err, "citeweld: work file in " + (dir.path() / "tmp").string() +
-                           ": Disk is full.  Delete files before using CITEWELD (error 61)\n");
+  EXPECT_EQ(ended.err, "citeweld: out.csv: Disk is full.  Delete files before using CITEWELD (error 61)\n");
   EXPECT_EQ(dir.ReadFile("out.csv"), "precious");
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"download.txt", "out.csv", "tmp"}));
   EXPECT_TRUE(Names(dir.path() / "tmp").empty());
@@ -230,12 +229,12 @@ TEST(ConvertProgramTest, AProgressLineOnlyOnATerminalAndErasedAtTheEnd) {
     WriteAll(child.stdin_fd, download.substr(1 << 20));
     const Ended ended = Finish(child);
     EXPECT_EQ(ended.status, 0) << ended.err;
-    const std::size_t line = ended.err.find("\rciteweld: pass 1 of 2, cleaning up  ");
+    const std::size_t line = ended.err.find("\rciteweld: pass 1: ");
     const std::size_t erased = ended.err.rfind("\r\033[K");
     const std::size_t account = ended.err.find("citation rows written to out.csv");
     if (terminal) {
       EXPECT_NE(line, std::string::npos) << ended.err;
-      EXPECT_NE(ended.err.find(" lines  "), std::string::npos) << ended.err;
+      EXPECT_NE(ended.err.find(" lines; pass 2: "), std::string::npos) << ended.err;
       EXPECT_LT(erased, account) << "erased before the account";
     } else {
       EXPECT_EQ(ended.err.find('\r'), std::string::npos) << ended.err;
