@@ -216,6 +216,8 @@ int RunConvertWith(const std::vector<std::string>& args, const ParameterSurvey& 
   } catch (const std::bad_alloc&) {
     ReportFailure(options.Download == "-" ? "standard input" : options.Download,
                   error_number::kOutOfMemory);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "citeweld: internal error: %s\n", e.what());
   }
   return 1;
 }

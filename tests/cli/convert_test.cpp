@@ -183,6 +183,8 @@ TEST(ConvertTest, RefusesAnOutputThatIsTheDownload) {
     EXPECT_EQ(dir.ReadFile("download.txt"), kClean) << output;
   }
   EXPECT_EQ(Files(dir), (std::vector<std::string>{"download.txt", "hard.txt", "soft.txt"}));
+  // Devices are no download to lose.
+  EXPECT_EQ(Convert({"-q", "-l", "PMID", "-w", "4", "-c", "7", "/dev/null", "/dev/null"}).status, 0);
 }
 
 TEST(ConvertTest, ReplacesAnExistingOutputKeepingItsModeAndLeavesNoTemporaryFile) {
