@@ -82,7 +82,7 @@ void RunPasses(int download_fd, const std::string& download_name, std::uint64_t 
   std::exception_ptr pass_one_failure;
   std::thread pass_one([&] {
     try {
-      DescriptorSource source(download_fd, download_name);
+      DescriptorSource source(download_fd, download_name, work.AbandonedFd());
       ProgressSource counted(source, progress);
       TextReader reader(counted);
       LineWriter writer(work);

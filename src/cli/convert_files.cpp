@@ -1,6 +1,7 @@
 #include "cli/convert_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,14 @@ SignalCleanup::~SignalCleanup() {
 void SignalCleanup::ProgressShown(bool shown) { g_progress_shown = shown ? 1 : 0; }
 
 std::size_t DescriptorSource::Read(char* buffer, std::size_t size) {
+  if (give_up_fd_ >= 0) {
+    // A pipe or terminal may keep the read waiting for ever.
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {give_up_fd_, POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0) {
+      if (errno != EINTR) break;
+    }
+    if (fds[1].revents & POLLIN) throw Failure(error_number::kDeviceIoError);
+  }
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);

@@ -21,14 +21,18 @@ class FileFailure : public Failure {
 };
 
 /// Reads an open descriptor; a failure throws FileFailure naming `name`.
+/// With a `give_up_fd`, a read that would wait is abandoned (Failure 57)
+/// as soon as that descriptor becomes readable.
 class DescriptorSource : public ByteSource {
  public:
-  DescriptorSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  DescriptorSource(int fd, std::string name, int give_up_fd = -1)
+      : fd_(fd), name_(std::move(name)), give_up_fd_(give_up_fd) {}
   std::size_t Read(char* buffer, std::size_t size) override;
 
  private:
   int fd_;
   std::string name_;
+  int give_up_fd_;
 };
 
 /// Writes an open descriptor; a failure (a full disk) throws FileFailure

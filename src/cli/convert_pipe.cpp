@@ -1,5 +1,8 @@
 #include "cli/convert_pipe.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,7 +11,13 @@
 namespace citeweld {
 
 WorkPipe::WorkPipe(std::size_t capacity)
-    : ring_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
+    : ring_(std::make_unique<char[]>(capacity)),
+      capacity_(capacity),
+      abandoned_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+WorkPipe::~WorkPipe() {
+  if (abandoned_fd_ >= 0) ::close(abandoned_fd_);
+}
 
 void WorkPipe::Write(const char* data, std::size_t size) {
   while (size > 0) {
@@ -65,6 +74,10 @@ void WorkPipe::Abandon() {
     abandoned_ = true;
   }
   writable_.notify_one();
+  if (abandoned_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(abandoned_fd_, &one, sizeof one);
+  }
 }
 
 }  // namespace citeweld

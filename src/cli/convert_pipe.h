@@ -16,6 +16,9 @@ namespace citeweld {
 class WorkPipe : public ByteSink, public ByteSource {
  public:
   explicit WorkPipe(std::size_t capacity = std::size_t{2} << 20);
+  ~WorkPipe();
+  WorkPipe(const WorkPipe&) = delete;
+  WorkPipe& operator=(const WorkPipe&) = delete;
 
   /// Writes all bytes, waiting while the pipe is full. Throws
   /// Failure(kDeviceIoError) once the reader has abandoned it.
@@ -26,8 +29,12 @@ class WorkPipe : public ByteSink, public ByteSource {
   /// Reads up to `size` bytes, waiting while the pipe is empty; 0 only at
   /// the end.
   std::size_t Read(char* buffer, std::size_t size) override;
-  /// The reader gives up: a waiting or later Write fails.
+  /// The reader gives up: a waiting or later Write fails, and AbandonedFd()
+  /// becomes readable.
   void Abandon();
+  /// A descriptor that becomes readable when the reader gives up, for a
+  /// writer that waits for its own input meanwhile (see DescriptorSource).
+  int AbandonedFd() const { return abandoned_fd_; }
 
  private:
   std::mutex mutex_;
@@ -39,6 +46,7 @@ class WorkPipe : public ByteSink, public ByteSource {
   std::uint64_t read_ = 0;     // bytes taken out since the start
   bool closed_ = false;
   bool abandoned_ = false;
+  int abandoned_fd_ = -1;  // an eventfd
 };
 
 }  // namespace citeweld

@@ -187,6 +187,28 @@ TEST(ConvertProgramTest, AFullDiskLeavesTheOutputAsItWasAndNoFileBehind) {
   EXPECT_EQ(full.err, "citeweld: /dev/full: Disk is full.  Delete files before using CITEWELD (error 61)\n");
 }
 
+TEST(ConvertProgramTest, AFailingOutputDoesNotWaitForTheRestOfStandardInput) {
+  std::vector<std::string> args = kParameters;
+  args.insert(args.end(), {"-", "/dev/full"});
+  Child child = Start({args, "", RLIM_INFINITY, false, ""});
+  WriteAll(child.stdin_fd, Repeated(4 << 20));
+  // Standard input stays open; the program ends all the same.
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 500 && ended == 0; ++i) {
+    ended = ::waitpid(child.pid, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(ended, child.pid) << "still waiting for standard input";
+  if (ended == 0) ::kill(child.pid, SIGKILL);
+  ::close(child.stdin_fd);
+  const std::string err = ReadAll(child.stderr_fd);
+  ::close(child.stderr_fd);
+  if (ended == 0) ::waitpid(child.pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(err, "citeweld: /dev/full: Disk is full.  Delete files before using CITEWELD (error 61)\n");
+}
+
 TEST(ConvertProgramTest, ASignalInTheMiddleLeavesTheOutputAsItWasAndNoFileBehind) {
   struct Case {
     int signal_number;
