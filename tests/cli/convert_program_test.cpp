@@ -191,7 +191,17 @@ TEST(ConvertProgramTest, AFailingOutputDoesNotWaitForTheRestOfStandardInput) {
   std::vector<std::string> args = kParameters;
   args.insert(args.end(), {"-", "/dev/full"});
   Child child = Start({args, "", RLIM_INFINITY, false, ""});
-  WriteAll(child.stdin_fd, Repeated(4 << 20));
+  // The program may stop reading before all is written.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  const std::string download = Repeated(4 << 20);
+  for (std::size_t done = 0; done < download.size();) {
+    const ssize_t n = ::write(child.stdin_fd, download.data() + done, download.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::sigaction(SIGPIPE, &previous, nullptr);
   // Standard input stays open; the program ends all the same.
   int status = 0;
   pid_t ended = 0;
