@@ -191,11 +191,13 @@ TEST(ConvertProgramTest, AFailingOutputDoesNotWaitForTheRestOfStandardInput) {
   std::vector<std::string> args = kParameters;
   args.insert(args.end(), {"-", "/dev/full"});
   Child child = Start({args, "", RLIM_INFINITY, false, ""});
-  // The program may stop reading before all is written.
+  // Enough for pass two to fill its output buffer, little enough for pass
+  // one to read it all and wait for more. The program may stop reading
+  // before all is written.
   struct sigaction ignore {}, previous {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
-  const std::string download = Repeated(4 << 20);
+  const std::string download = Repeated(3 << 20);
   for (std::size_t done = 0; done < download.size();) {
     const ssize_t n = ::write(child.stdin_fd, download.data() + done, download.size() - done);
     if (n <= 0) break;
