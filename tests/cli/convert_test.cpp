@@ -62,17 +62,17 @@ TEST(ConvertTest, RefusesEachBadOptionBeforeTouchingAFile) {
   const std::vector<std::string> ops = {"download.txt", "out.csv"};
   struct Case {
     std::vector<std::string> args;
-    std::string names;  // the option the message names
+    std::string message;  // the first line, word for word
   } cases[] = {
       {{"-l", "PMID,TI,,SO"}, "-l/--labels: label 3 is empty"},
       {{"-l", ""}, "-l/--labels: label 1 is empty"},
-      {{"-l", "A,B,C,D,E,F,G,H,I,J,K,L,M"}, "-l/--labels: 13 labels"},
-      {{"-l", "ABCDEFGHIJKLM"}, "-l/--labels: label 1 \"ABCDEFGHIJKLM\" is longer than 12"},
+      {{"-l", "A,B,C,D,E,F,G,H,I,J,K,L,M"}, "-l/--labels: 13 labels; at most 12 are allowed"},
+      {{"-l", "ABCDEFGHIJKLM"}, "-l/--labels: label 1 \"ABCDEFGHIJKLM\" is longer than 12 characters"},
       {{"-l", "PMID, TI"}, "-l/--labels: label 2 \" TI\" begins with a blank"},
-      {{"-l", "PMID,TI", "-w", "2"}, "-l/--labels: label 1 \"PMID\" is longer than the label length 2"},
+      {{"-l", "PMID,TI", "-w", "2"}, "-l/--labels: label 1 \"PMID\" is longer than the label length 2 (-w)"},
       {{"-w", "13"}, "-w/--label-length: \"13\" is not a number from 0 to 12"},
-      {{"-w", "-1"}, "-w/--label-length: \"-1\" is not a number"},
-      {{"--label-length=x"}, "-w/--label-length: \"x\" is not a number"},
+      {{"-w", "-1"}, "-w/--label-length: \"-1\" is not a number from 0 to 12"},
+      {{"--label-length=x"}, "-w/--label-length: \"x\" is not a number from 0 to 12"},
       {{"-c", "0"}, "-c/--data-column: \"0\" is not a number from 1 to 28"},
       {{"-c29"}, "-c/--data-column: \"29\" is not a number from 1 to 28"},
       {{"--data-column", "7", "-c", "7"}, "-c/--data-column: given more than once"},
@@ -86,11 +86,12 @@ TEST(ConvertTest, RefusesEachBadOptionBeforeTouchingAFile) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), ops.begin(), ops.end());
     const Outcome run = Convert(args, SuggestedParameters{4, 7, {"PMID", "TI"}});
-    EXPECT_EQ(run.status, 2) << c.names;
-    EXPECT_EQ(run.err.rfind("citeweld: " + c.names, 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("usage: citeweld convert"), std::string::npos) << run.err;
-    EXPECT_EQ(run.surveys, 0) << c.names;
-    EXPECT_EQ(Files(dir), std::vector<std::string>{"download.txt"}) << c.names;
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, "citeweld: " + c.message + "\n" +
+                           "usage: citeweld convert [-l LABELS] [-w LENGTH] [-c COLUMN] [-q] "
+                           "DOWNLOAD OUTPUT\n");
+    EXPECT_EQ(run.surveys, 0) << c.message;
+    EXPECT_EQ(Files(dir), std::vector<std::string>{"download.txt"}) << c.message;
   }
   // Operands and a value left at the end.
   for (const auto& args : std::vector<std::vector<std::string>>{
