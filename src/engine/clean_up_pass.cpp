@@ -21,7 +21,11 @@ bool IsLabelLine(std::string_view line, int label_length, std::string_view packe
 static_assert(kLineSlack >= kWriteSlack);
 
 void CleanUpPass(TextReader& download, LineWriter& work_file, const PassSettings& settings,
-                 std::int16_t& LineCounter, Progress show) {
+                 std::int16_t& LineCounter, Progress show, PassStats* stats) {
+  if (stats != nullptr) {
+    CountingCleanUpPass(download, work_file, settings, LineCounter, show, *stats);
+    return;
+  }
   LineCounter = 0;
   // True while the lines since the last label line were all other lines;
   // a flag rather than a count, so that a long run can never wrap.

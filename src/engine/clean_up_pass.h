@@ -5,6 +5,7 @@
 
 #include "engine/line_writer.h"
 #include "engine/pass_settings.h"
+#include "engine/pass_stats.h"
 #include "engine/text_reader.h"
 
 namespace citeweld {
@@ -22,8 +23,18 @@ bool IsLabelLine(std::string_view line, int label_length, std::string_view packe
 /// Pass one: copies the label lines of `download` to `work_file`, one
 /// separator line for every run of other lines, then the end sentinel.
 /// `LineCounter` is set to 0 and advanced per line read; `show` (if set) is
-/// called after every advance. Flushes `work_file` before returning.
+/// called after every advance. Flushes `work_file` before returning. With
+/// `stats`, also counts into it what an account of the conversion needs.
 void CleanUpPass(TextReader& download, LineWriter& work_file, const PassSettings& settings,
-                 std::int16_t& LineCounter, Progress show);
+                 std::int16_t& LineCounter, Progress show, PassStats* stats = nullptr);
+
+/// CleanUpPass counting into `stats`: a loop of its own, in a file of its
+/// own, so that the loop the full-screen program runs stays as it was.
+void CountingCleanUpPass(TextReader& download, LineWriter& work_file, const PassSettings& settings,
+                     std::int16_t& LineCounter, Progress show, PassStats& stats);
+
+/// Adds `tag` to the stray continuation tags of `stats` unless it is there
+/// or the list is full.
+void NoteStrayTag(PassStats& stats, std::string_view tag);
 
 }  // namespace citeweld

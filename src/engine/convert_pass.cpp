@@ -43,6 +43,20 @@ void WriteRecord(LineWriter& output, const std::vector<std::string>& fields) {
   }
 }
 
+// Counts the record just built.
+void Count(PassStats& stats, const RecordBuilder& builder, const std::vector<std::string>& fields) {
+  ++stats.Records;
+  if (builder.MetFirstLabelAgain()) {
+    ++stats.MergedRecords;
+    if (stats.MergedRecordNumbers.size() < PassStats::kMaxMergedNumbers) {
+      stats.MergedRecordNumbers.push_back(stats.Records);
+    }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].empty()) ++stats.EmptyFields[i];
+  }
+}
+
 // After a failure: drop the half-built record and keep what was written.
 void Abandon(LineWriter& output, std::vector<std::string>& fields) {
   for (std::string& field : fields) std::string().swap(field);
@@ -57,16 +71,21 @@ void Abandon(LineWriter& output, std::vector<std::string>& fields) {
 
 void ConvertPass(TextReader& work_file, LineWriter& output, const PassSettings& settings,
                  std::vector<std::string>& FieldValues, std::int16_t& LineCounter,
-                 Progress show) {
+                 Progress show, PassStats* stats) {
   LineCounter = 0;
   FieldValues.resize(settings.LabelList.size());
   for (std::string& field : FieldValues) field.clear();
   try {
     RecordBuilder builder(work_file, settings, FieldValues);
+    if (stats != nullptr) {
+      builder.WatchLastField();
+      stats->EmptyFields.assign(FieldValues.size(), 0);
+    }
     while (!work_file.AtEnd()) {
       const std::string_view line = work_file.ReadTextLine();
       if (!builder.StartsRecord(line)) continue;
       builder.Build(line);
+      if (stats != nullptr) Count(*stats, builder, FieldValues);
       WriteRecord(output, FieldValues);
       for (std::string& field : FieldValues) field.clear();
       LineCounter = NextCount(LineCounter);

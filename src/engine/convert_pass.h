@@ -9,6 +9,7 @@
 
 #include "engine/line_writer.h"
 #include "engine/pass_settings.h"
+#include "engine/pass_stats.h"
 #include "engine/text_reader.h"
 
 namespace citeweld {
@@ -42,9 +43,11 @@ inline std::string_view CollapseLeadingBlanks(std::string_view line) {
 /// every record (keeping its capacity). `LineCounter` is set to 0 and
 /// advanced per record; `show` (if set) is called after every advance.
 /// Flushes `output`, also when a failure (error 7, 61 or 62) abandons the
-/// pass, so that the records written before stay in the output.
+/// pass, so that the records written before stay in the output. With
+/// `stats`, also counts the records, those that hold more than one citation
+/// and the empty fields per label.
 void ConvertPass(TextReader& work_file, LineWriter& output, const PassSettings& settings,
                  std::vector<std::string>& FieldValues, std::int16_t& LineCounter,
-                 Progress show);
+                 Progress show, PassStats* stats = nullptr);
 
 }  // namespace citeweld

@@ -69,6 +69,7 @@ void RecordBuilder::Clear(int field) {
 
 void RecordBuilder::Build(std::string_view first_line) {
   record_size_ = 0;
+  first_label_again_ = false;
   std::string_view current = first_line;
   int j = 0;  // FieldCursor
   for (;;) {
@@ -98,6 +99,7 @@ void RecordBuilder::Build(std::string_view first_line) {
         --j;
       }
     } else if (k == j) {  // C: the label under the cursor again
+      first_label_again_ |= k == 0;
       if (!fields_[static_cast<std::size_t>(j)].empty()) {
         Append(j, "; ", TextFromColumn(current));
         --j;
@@ -105,6 +107,7 @@ void RecordBuilder::Build(std::string_view first_line) {
         Assign(j, TextFromColumn(current));
       }
     } else {  // E: a label further on or further back
+      first_label_again_ |= k == 0;
       for (int i = j + 1; i <= k - 1; ++i) Clear(i);
       j = k;
       Assign(k, TextFromColumn(current));
@@ -126,6 +129,7 @@ void RecordBuilder::LastFieldLoop(std::string_view current) {
       if (IsLabel(collapsed, last_label_, last_label)) {
         Append(last_, ", ", TextFromColumn(collapsed));
       } else {
+        if (watch_last_field_ && StartsRecord(collapsed)) first_label_again_ = true;
         Append(last_, collapsed);
       }
     }

@@ -33,6 +33,13 @@ class RecordBuilder {
   /// past the end of the work file fails with error 62.
   void Build(std::string_view first_line);
 
+  /// True when the record last built met a line with the first label after
+  /// its first line: a citation before lacked the last label and the next
+  /// one ran into it. Watched inside the last field only after
+  /// WatchLastField().
+  bool MetFirstLabelAgain() const { return first_label_again_; }
+  void WatchLastField() { watch_last_field_ = true; }
+
  private:
   struct Key {
     LabelKey key;
@@ -91,6 +98,8 @@ class RecordBuilder {
   LabelKeyMap label_indexes_{0};
   std::size_t blank_width_;  // C + 2: a line blank this far ends the last field
   std::size_t record_size_ = 0;  // bytes in all fields together
+  bool first_label_again_ = false;
+  bool watch_last_field_ = false;  // also look for the first label in the last field
 };
 
 }  // namespace citeweld

@@ -263,3 +263,65 @@ TEST(ConvertPassTest, RecordCounterWrapsAt32767) {
 
 }  // namespace
 }  // namespace citeweld
+
+namespace citeweld {
+namespace {
+
+// The counts both passes keep for an account of the conversion.
+TEST(PassStatsTest, WorkedExampleCounts) {
+  const PassSettings settings = MakeSettings(4, 7, {"L1", "L2", "L3", "L4"});
+  PassStats stats;
+  PassRun one;
+  CleanUp(kWorkedDownload, settings, one, {}, kMaxLineLength, &stats);
+  PassRun two;
+  Convert(one.text, settings, two, {}, kMaxLineLength, &stats);
+  EXPECT_EQ(two.text, kWorkedOutput);
+  EXPECT_EQ(stats.LinesRead, 26u);
+  EXPECT_EQ(stats.LinesKept, 21u);
+  EXPECT_EQ(stats.SeparatorLines, 5u);
+  EXPECT_EQ(stats.StrayContinuationLines, 0u) << "every continuation follows its own label";
+  EXPECT_EQ(stats.Records, 4u);
+  EXPECT_EQ(stats.MergedRecords, 1u) << "records D and E";
+  EXPECT_EQ(stats.MergedRecordNumbers, std::vector<std::uint64_t>{4});
+  EXPECT_EQ(stats.EmptyFields, (std::vector<std::uint64_t>{0, 0, 1, 1}));
+}
+
+TEST(PassStatsTest, StrayContinuationsAndMergesWhereverTheyHappen) {
+  struct Case {
+    const char* what;
+    PassSettings settings;
+    std::string download;
+    std::uint64_t stray;
+    std::vector<std::string> tags;
+    std::vector<std::uint64_t> merged;
+  } cases[] = {
+      {"continuations of two left-out tags, each counted once per line",
+       MakeSettings(4, 7, {"L1", "L2"}),
+       "L1  - a\nXX  - x\n      x1\n      x2\nL2  - b\nYY  - y\n      y1\nXX  - x\n      x3\n",
+       4, {"XX", "YY"}, {}},
+      {"the continuation belongs to the last left-out line", MakeSettings(4, 7, {"L1", "L2"}),
+       "L1  - a\nXX  - x\nYY  - y\n      y1\nL2  - b\n", 1, {"YY"}, {}},
+      {"a blank line is not a tag", MakeSettings(4, 7, {"L1", "L2"}),
+       "L1  - a\n\n      z\nL2  - b\n", 0, {}, {}},
+      {"a repeated first label straight after the first", MakeSettings(4, 7, {"L1", "L2", "L3"}),
+       "L1  - a\nL1  - b\nL2  - c\nL3  - d\n", 0, {}, {1}},
+      {"the first label inside the last field (C of 11 or more)",
+       MakeSettings(4, 11, {"L1", "L2"}), "L1  -    a\nL2  -    b\n\nL1  -    c\nL2  -    d\n", 0,
+       {}, {1}},
+      {"one label: its repeats are joins, not merges", MakeSettings(4, 7, {"L1"}),
+       "L1  - a\nL1  - b\n\nL1  - c\n", 0, {}, {}},
+  };
+  for (const Case& c : cases) {
+    PassStats stats;
+    PassRun one;
+    CleanUp(c.download, c.settings, one, {}, kMaxLineLength, &stats);
+    PassRun two;
+    Convert(one.text, c.settings, two, {}, kMaxLineLength, &stats);
+    EXPECT_EQ(stats.StrayContinuationLines, c.stray) << c.what;
+    EXPECT_EQ(stats.StrayContinuationTags, c.tags) << c.what;
+    EXPECT_EQ(stats.MergedRecordNumbers, c.merged) << c.what << "\n" << two.text;
+  }
+}
+
+}  // namespace
+}  // namespace citeweld

@@ -92,11 +92,11 @@ struct Outcome {
 };
 
 Outcome RunConvert(std::string_view work, const PassSettings& settings, Chunking chunking,
-                   std::size_t limit) {
+                   std::size_t limit, PassStats* stats = nullptr) {
   Outcome outcome;
   PassRun run;
   try {
-    Convert(work, settings, run, chunking, limit);
+    Convert(work, settings, run, chunking, limit, stats);
   } catch (const Failure& failure) {
     outcome.error = failure.ErrorNumber;
   }
@@ -171,12 +171,35 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
   Check(one.text == ReferenceWorkFile(lines, settings), "work file");
   Check(one.counter == static_cast<std::int16_t>(lines.size()), "pass one counter");
 
+  // Pass one counting: the same work file, and counts that add up.
+  PassStats stats;
+  PassRun counted;
+  CleanUp(download, settings, counted, chunking, limit, &stats);
+  Check(counted.text == one.text && counted.shown == one.shown, "counting changes pass one");
+  std::size_t work_lines = 0;
+  for (std::size_t at = 0; (at = one.text.find("\r\n", at)) != std::string::npos; at += 2) ++work_lines;
+  Check(stats.LinesRead == lines.size() && stats.LinesKept + stats.SeparatorLines + 1 == work_lines &&
+            stats.StrayContinuationLines <= stats.LinesKept,
+        "pass one counts");
+
   // Pass two, at the fuzzed chunking and at the default one.
   const Outcome small = RunConvert(one.text, settings, chunking, kMaxLineLength);
   const Outcome large =
       RunConvert(one.text, settings, Chunking{kWhole, kWhole, kWhole}, kMaxLineLength);
   Check(small.text == large.text && small.error == large.error && small.counter == large.counter,
         "pass two depends on chunking");
+  const Outcome counting = RunConvert(one.text, settings, chunking, kMaxLineLength, &stats);
+  Check(counting.text == small.text && counting.error == small.error &&
+            counting.counter == small.counter,
+        "counting changes pass two");
+  Check(stats.MergedRecords <= stats.Records && stats.EmptyFields.size() == settings.LabelList.size(),
+        "pass two counts");
+  for (std::size_t i = 0; i < stats.MergedRecordNumbers.size(); ++i) {
+    Check(stats.MergedRecordNumbers[i] <= stats.Records &&
+              (i == 0 || stats.MergedRecordNumbers[i - 1] < stats.MergedRecordNumbers[i]),
+          "merged record numbers");
+  }
+  for (const std::uint64_t empty : stats.EmptyFields) Check(empty <= stats.Records, "empty fields");
   if (small.error) {
     Check(*small.error == error_number::kOutOfMemory ||
               *small.error == error_number::kInputPastEnd,
@@ -196,6 +219,7 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
     }
   }
   Check(static_cast<std::int16_t>(records) == small.counter, "record counter");
+  Check(small.error || stats.Records == records, "records counted");
 }
 
 }  // namespace

@@ -55,15 +55,17 @@ inline std::string CrLfLines(std::initializer_list<std::string_view> lines) {
 }
 
 /// Pass one on `download`. A failure propagates; `run` keeps what was shown.
+/// With `stats`, the pass counts into it.
 inline void CleanUp(std::string_view download, const PassSettings& settings, PassRun& run,
-                    Chunking chunking = {}, std::size_t max_line_length = kMaxLineLength) {
+                    Chunking chunking = {}, std::size_t max_line_length = kMaxLineLength,
+                    PassStats* stats = nullptr) {
   MemorySource source(download, chunking.source_chunk);
   TextReader reader(source, chunking.reader_buffer, max_line_length);
   MemorySink sink;
   LineWriter writer(sink, chunking.writer_buffer);
   try {
     CleanUpPass(reader, writer, settings, run.counter,
-                [&run](std::int16_t counter) { run.shown.push_back(counter); });
+                [&run](std::int16_t counter) { run.shown.push_back(counter); }, stats);
   } catch (...) {
     run.text = sink.Data();
     throw;
@@ -72,8 +74,10 @@ inline void CleanUp(std::string_view download, const PassSettings& settings, Pas
 }
 
 /// Pass two on `work`. A failure propagates; `run` keeps the output so far.
+/// With `stats`, the pass counts into it.
 inline void Convert(std::string_view work, const PassSettings& settings, PassRun& run,
-                    Chunking chunking = {}, std::size_t max_line_length = kMaxLineLength) {
+                    Chunking chunking = {}, std::size_t max_line_length = kMaxLineLength,
+                    PassStats* stats = nullptr) {
   MemorySource source(work, chunking.source_chunk);
   TextReader reader(source, chunking.reader_buffer, max_line_length);
   MemorySink sink;
@@ -81,7 +85,7 @@ inline void Convert(std::string_view work, const PassSettings& settings, PassRun
   std::vector<std::string> fields;
   try {
     ConvertPass(reader, writer, settings, fields, run.counter,
-                [&run](std::int16_t counter) { run.shown.push_back(counter); });
+                [&run](std::int16_t counter) { run.shown.push_back(counter); }, stats);
   } catch (...) {
     run.text = sink.Data();
     throw;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace citeweld {
+
+/// Limits of the conversion parameters on the command line.
+inline constexpr int kMaxLabels = 12;
+inline constexpr int kMaxLabelText = 12;
+inline constexpr int kMaxLabelLength = 12;
+inline constexpr int kMinDataColumn = 1;
+inline constexpr int kMaxDataColumn = 28;
+
+/// The usage line of `citeweld convert`.
+inline constexpr const char* kConvertUsage =
+    "usage: citeweld convert [-l LABELS] [-w LENGTH] [-c COLUMN] [-q] DOWNLOAD OUTPUT\n";
+
+/// `citeweld convert`'s arguments, read and checked against the limits.
+struct ConvertOptions {
+  std::optional<std::vector<std::string>> Labels;  ///< -l, as given
+  std::optional<int> LabelLength;                  ///< -w
+  std::optional<int> DataColumn;                   ///< -c
+  bool Quiet = false;                              ///< -q
+  bool Help = false;                               ///< -h, --help
+  std::string Download;                            ///< "-": standard input
+  std::string Output;                              ///< "-": standard output
+};
+
+/// Why the arguments were refused: the option it concerns ("-w/--label-length",
+/// or "convert" for the operands) and what is wrong.
+struct OptionRefusal {
+  std::string Option;
+  std::string Message;
+};
+
+/// Reads the arguments after "convert". Options may come before, between
+/// or after the operands; "--" ends them; "-" is an operand.
+std::variant<ConvertOptions, OptionRefusal> ParseConvertOptions(
+    const std::vector<std::string>& args);
+
+/// Checks labels, label length and data column against each other and the
+/// limits (for values that came from a survey as much as for typed ones);
+/// nothing when they agree.
+std::optional<OptionRefusal> CheckParameters(const std::vector<std::string>& labels,
+                                             int label_length, int data_column);
+
+}  // namespace citeweld

@@ -1,0 +1,83 @@
+#include "cli/convert_pipe.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "files/failure.h"
+
+namespace citeweld {
+
+WorkPipe::WorkPipe(std::size_t capacity)
+    : ring_(std::make_unique<char[]>(capacity)),
+      capacity_(capacity),
+      abandoned_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+WorkPipe::~WorkPipe() {
+  if (abandoned_fd_ >= 0) ::close(abandoned_fd_);
+}
+
+void WorkPipe::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    std::unique_lock lock(mutex_);
+    writable_.wait(lock, [&] { return abandoned_ || written_ - read_ < capacity_; });
+    if (abandoned_) throw Failure(error_number::kDeviceIoError);
+    const std::size_t at = static_cast<std::size_t>(written_ % capacity_);
+    const std::size_t room = capacity_ - static_cast<std::size_t>(written_ - read_);
+    const std::size_t n = std::min({size, room, capacity_ - at});
+    lock.unlock();
+    // Only the writer touches the free part of the ring.
+    std::memcpy(ring_.get() + at, data, n);
+    lock.lock();
+    written_ += n;
+    lock.unlock();
+    readable_.notify_one();
+    data += n;
+    size -= n;
+  }
+}
+
+void WorkPipe::CloseWriting() {
+  {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  readable_.notify_one();
+}
+
+std::size_t WorkPipe::Read(char* buffer, std::size_t size) {
+  // Waits for a good part of what is asked, so that the reader's refills
+  // stay large even while it keeps up with the writer.
+  const std::size_t enough = std::min(size, capacity_ / 4);
+  std::unique_lock lock(mutex_);
+  readable_.wait(lock, [&] { return closed_ || written_ - read_ >= enough; });
+  const std::size_t n = std::min(size, static_cast<std::size_t>(written_ - read_));
+  if (n == 0) return 0;
+  const std::size_t at = static_cast<std::size_t>(read_ % capacity_);
+  lock.unlock();
+  // Only the reader touches the filled part of the ring.
+  const std::size_t first = std::min(n, capacity_ - at);
+  std::memcpy(buffer, ring_.get() + at, first);
+  std::memcpy(buffer + first, ring_.get(), n - first);
+  lock.lock();
+  read_ += n;
+  lock.unlock();
+  writable_.notify_one();
+  return n;
+}
+
+void WorkPipe::Abandon() {
+  {
+    const std::lock_guard lock(mutex_);
+    abandoned_ = true;
+  }
+  writable_.notify_one();
+  if (abandoned_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(abandoned_fd_, &one, sizeof one);
+  }
+}
+
+}  // namespace citeweld
