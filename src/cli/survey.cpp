@@ -131,8 +131,9 @@ class Surveyor {
     if (tally_ && part.tally) tally_->Absorb(*part.tally);
   }
 
-  /// Counts, then tries label lists on the sample.
-  SurveyFindings Finish() {
+  /// Counts, then tries label lists on the sample (or just `labels`, when
+  /// given).
+  SurveyFindings Finish(const std::vector<std::string>* labels = nullptr) {
     found_.tagged_lines = found_.shapes.Tagged();
     found_.continuation_lines = found_.shapes.Indented();
     if (!tally_) return std::move(found_);
@@ -148,7 +149,20 @@ class Surveyor {
       return std::move(found_);
     }
     const LabelTrial trial(sample_, found_.layout, *tally_);
-    found_.trial = trial.Search(found_.no_suggestion);
+    if (labels) {
+      std::vector<int> tags;
+      for (const std::string& label : *labels) {
+        const int tag = tally_->Find(label);
+        if (tag < 0) {
+          found_.no_suggestion = "the download has no tag " + label;
+          return std::move(found_);
+        }
+        tags.push_back(tag);
+      }
+      found_.trial = trial.Try(tags, trial.Citations(), true);
+    } else {
+      found_.trial = trial.Search(found_.no_suggestion);
+    }
     if (!found_.trial.tags.empty()) {
       SuggestedParameters suggested;
       suggested.LabelLength = found_.layout.width;
@@ -229,6 +243,13 @@ SurveyFindings SurveyDownload(ByteSource& download) {
   return surveyor.Finish();
 }
 
+SurveyFindings SurveyDownloadWithLabels(ByteSource& download, const std::vector<std::string>& labels) {
+  Surveyor surveyor;
+  surveyor.ScanFirst(download);
+  surveyor.DecideAfterFirst(true);
+  return surveyor.Finish(&labels);
+}
+
 SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   InputFile file = InputFile::Open(path);
   struct stat st;
@@ -281,7 +302,7 @@ std::optional<SuggestedParameters> SuggestParameters(const std::string& path, st
   try {
     SurveyFindings found = SurveyPath(path);
     if (!found.layout.Found()) {
-      why_not = found.no_layout;
+      why_not = "no layout fits: " + found.no_layout;
     } else if (!found.suggested) {
       why_not = found.no_suggestion;
     }

@@ -52,6 +52,10 @@ struct SurveyFindings {
 /// Reads `download` once and finds what it holds.
 SurveyFindings SurveyDownload(ByteSource& download);
 
+/// The same, but tries `labels` (tags of the download, in output order)
+/// instead of searching for the best list.
+SurveyFindings SurveyDownloadWithLabels(ByteSource& download, const std::vector<std::string>& labels);
+
 /// How a large file is read: a first part that holds the sample, then the
 /// rest in parts read side by side, each from a line start.
 struct SurveyPlan {

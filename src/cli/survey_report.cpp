@@ -115,14 +115,15 @@ std::string SurveyReport(const SurveyFindings& f, const std::string& name) {
   r += "Size       " + Count(b.size) + " bytes, " + Count(b.lines) + " lines; line ends " + LineEnds(b) + "\n";
   r += "Text       " + (b.utf8 ? std::string("valid UTF-8") : "not valid UTF-8 (from byte " + Count(b.first_bad_utf8) + ")");
   r += b.bom ? ", a byte-order mark at the start (not part of the first line)" : ", no byte-order mark";
-  r += b.nul_bytes > 0 ? ", " + Count(b.nul_bytes) + " NUL bytes (dropped)" : std::string(", no NUL");
+  r += b.nul_bytes > 0 ? ", " + Count(b.nul_bytes) + (b.nul_bytes == 1 ? " NUL byte" : " NUL bytes") + " (dropped)"
+                       : std::string(", no NUL");
   r += b.ctrl_z ? ", a Ctrl-Z at byte " + Count(b.ctrl_z_offset) + " ends the text" : std::string(", no Ctrl-Z");
   r += "\n";
   r += "Longest    " + Count(b.longest_line) + " bytes" +
        (b.lines > 0 ? " (line " + Count(b.longest_line_number) + ")" : std::string()) + "\n";
   const std::uint64_t text_lines = f.shapes.Indented() + f.shapes.Other() + f.tagged_lines;
   if (!f.layout.Found()) {
-    r += "Layout     none: " + f.no_layout + "\n";
+    r += "Layout     none fits: " + f.no_layout + "\n";
     r += "Suggested  nothing: without a layout no parameters can be given\n";
     return r;
   }
@@ -160,8 +161,9 @@ std::string SurveyReport(const SurveyFindings& f, const std::string& name) {
               s.Labels.size(), s.LabelLength, s.DataColumn);
   r += "        Field Labels " + Joined(s.Labels, ", ") + "\n";
   const TrialOutcome& t = f.trial;
-  const std::string tried = t.citations == f.citations ? "all " + Count(t.citations) + " citations"
-                                                       : "the first " + Count(t.citations) + " citations";
+  const std::string citations = Count(t.citations) + (t.citations == 1 ? " citation" : " citations");
+  const std::string tried = t.citations == f.citations ? (t.citations == 1 ? "the one citation" : "all " + citations)
+                                                       : "the first " + citations;
   r += "  tried on " + tried + ": " + Count(t.right) + " right (one row each, every field its own text)\n";
   for (const std::string& warning : t.warnings) r += "  warning: " + warning + "\n";
   return r;

@@ -66,7 +66,14 @@ bool Utf8Check::Finish(std::uint64_t) {
 
 std::size_t LineScanner::Fill() {
   if (ended_) return 0;
-  const std::size_t n = source_.Read(buffer_.get(), buffer_size_);
+  std::size_t n = source_.Read(buffer_.get(), buffer_size_);
+  // A byte-order mark is looked for in the first three bytes, however the
+  // source hands them out.
+  while (first_fill_ && n > 0 && n < 3) {
+    const std::size_t more = source_.Read(buffer_.get() + n, buffer_size_ - n);
+    if (more == 0) break;
+    n += more;
+  }
   facts_.size += n;
   if (n == 0) return 0;
   std::size_t text = n;

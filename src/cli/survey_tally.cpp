@@ -57,7 +57,7 @@ Layout ChooseLayout(const ShapeCounts& counts, std::string& why_not) {
   for (int t = 2; t <= static_cast<int>(kMaxTagLength); ++t) consider({LineKind::kSpacedTag, t});
   const std::uint64_t text_lines = counts.Indented() + counts.Other() + counts.Tagged();
   if (text_lines == 0) {
-    why_not = "the download holds no text";
+    why_not = "the download holds no line with text";
     return {};
   }
   // A layout must account for a fair share of the lines: labels and their
@@ -68,8 +68,8 @@ Layout ChooseLayout(const ShapeCounts& counts, std::string& why_not) {
   if (best_lines < 2 || label_share < 0.2 || fit_share < 0.3) {
     char text[200];
     std::snprintf(text, sizeof text,
-                  "no layout fits: at most %.1f%% of the %llu lines with text begin with a tag "
-                  "in one column, and a download needs at least 20%%",
+                  "at most %.1f%% of the %llu lines with text begin with a tag of one width, "
+                  "and a download needs at least 20%%",
                   100.0 * label_share, static_cast<unsigned long long>(text_lines));
     why_not = text;
     return {};
