@@ -131,8 +131,22 @@ class Surveyor {
     if (tally_ && part.tally) tally_->Absorb(*part.tally);
   }
 
-  /// Counts, then tries label lists on the sample (or just `labels`, when
-  /// given).
+  /// Builds the trial of label lists on the sample and, with `beside`,
+  /// starts searching on a thread of its own while the rest is read.
+  void StartTrial(bool beside) {
+    if (!tally_ || trial_) return;
+    trial_.emplace(sample_, found_.layout, *tally_);
+    // The trial keeps what it needs of the sample.
+    sample_ = SurveySample();
+    if (beside) searcher_ = std::thread([this] { searched_ = trial_->Search(search_why_); });
+  }
+
+  ~Surveyor() {
+    if (searcher_.joinable()) searcher_.join();
+  }
+
+  /// Counts, then the best label list found on the sample (or just
+  /// `labels`, when given, tried).
   SurveyFindings Finish(const std::vector<std::string>* labels = nullptr) {
     found_.tagged_lines = found_.shapes.Tagged();
     found_.continuation_lines = found_.shapes.Indented();
@@ -144,30 +158,46 @@ class Surveyor {
     found_.citations = tally_->Citations();
     found_.tags = tally_->Rows();
     found_.untabled_lines = tally_->UntabledTagLines();
+    StartTrial(false);
+    if (searcher_.joinable()) {
+      searcher_.join();
+    } else if (!labels) {
+      searched_ = trial_->Search(search_why_);
+    }
     if (found_.tags.size() < 2) {
       found_.no_suggestion = "the download holds fewer than two tags";
       return std::move(found_);
     }
-    const LabelTrial trial(sample_, found_.layout, *tally_);
     if (labels) {
       std::vector<int> tags;
       for (const std::string& label : *labels) {
         const int tag = tally_->Find(label);
-        if (tag < 0) {
+        if (tag < 0 || static_cast<std::size_t>(tag) >= trial_->Tags()) {
           found_.no_suggestion = "the download has no tag " + label;
           return std::move(found_);
         }
         tags.push_back(tag);
       }
-      found_.trial = trial.Try(tags, trial.Citations(), true);
+      found_.trial = trial_->Try(tags, trial_->Citations(), true);
     } else {
-      found_.trial = trial.Search(found_.no_suggestion);
+      found_.trial = std::move(searched_);
+      found_.no_suggestion = search_why_;
+      // The search knew the sample's citations only: a tag that some later
+      // citation lacks is searched without.
+      std::vector<bool> every(found_.tags.size());
+      bool all_every = true;
+      for (std::size_t i = 0; i < found_.tags.size(); ++i) every[i] = found_.tags[i].citations == found_.citations;
+      for (int tag : found_.trial.tags) all_every = all_every && every[static_cast<std::size_t>(tag)];
+      if (!all_every) {
+        found_.no_suggestion.clear();
+        found_.trial = trial_->Search(found_.no_suggestion, &every);
+      }
     }
     if (!found_.trial.tags.empty()) {
       SuggestedParameters suggested;
       suggested.LabelLength = found_.layout.width;
       suggested.DataColumn = found_.layout.DataColumn();
-      suggested.Labels = trial.Labels(found_.trial.tags);
+      suggested.Labels = trial_->Labels(found_.trial.tags);
       found_.suggested = suggested;
     }
     return std::move(found_);
@@ -189,6 +219,10 @@ class Surveyor {
   SurveySample sample_;
   std::optional<TagTally> tally_;
   bool decided_ = false;
+  std::optional<LabelTrial> trial_;
+  std::thread searcher_;       // the search beside the reading of the parts
+  TrialOutcome searched_;
+  std::string search_why_;
 };
 
 /// Bytes [begin, end) of an open file.
@@ -252,23 +286,26 @@ SurveyFindings SurveyDownloadWithLabels(ByteSource& download, const std::vector<
 
 SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   InputFile file = InputFile::Open(path);
+  // Only a regular file is read in parts (a second opening of a pipe could
+  // wait for ever).
   struct stat st;
-  const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC);
+  if (::stat(file.Path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) < plan.parts_from) {
+    return SurveyDownload(file);
+  }
+  const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) FailWith(errno);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uint64_t>(st.st_size) < plan.parts_from) {
-    return SurveyDownload(file);
-  }
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   Surveyor surveyor;
   const std::uint64_t first_end = LineStartAfter(fd, plan.first_part, size);
   FilePart first(fd, 0, first_end);
   surveyor.ScanFirst(first);
   surveyor.DecideAfterFirst(first_end == size);
+  surveyor.StartTrial(true);
   // The rest in parts of nearly equal size, each from a line start.
   const std::uint64_t rest = size - first_end;
   std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(plan.max_parts, rest / std::max<std::uint64_t>(plan.min_part, 1)));

@@ -46,7 +46,7 @@ bool Better(const TrialOutcome& a, const TrialOutcome& b) {
 
 }  // namespace
 
-void SurveySample::Add(const ScannedLine& line, const LineShape& shape) {
+void SurveySample::AddLine(const ScannedLine& line, const LineShape& shape) {
   Line kept;
   kept.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(line.length, UINT32_MAX));
   kept.shape = shape;
@@ -99,7 +99,8 @@ int WantedField(std::string_view tag) {
 }
 
 LabelTrial::LabelTrial(const SurveySample& sample, const Layout& layout, const TagTally& tally)
-    : layout_(layout), tally_(tally), opening_(tally.OpeningIndex()) {
+    : layout_(layout), opening_(tally.OpeningIndex()) {
+  for (const TagRow& row : tally.Rows()) tags_.push_back(row.tag);
   const auto& all_lines = sample.Lines();
   const std::size_t data_column = static_cast<std::size_t>(layout.DataColumn());
   // Tags by their keys, for the label lines.
@@ -181,11 +182,26 @@ LabelTrial::LabelTrial(const SurveySample& sample, const Layout& layout, const T
     cut_[c] = c < stored ? opening_end[c] : skeleton_.size();
   }
   first_line_.push_back(info_.size());
+  // The tags that every citation tried has.
+  std::vector<std::size_t> citations_with(tags_.size(), 0);
+  std::vector<std::size_t> last_seen(tags_.size(), static_cast<std::size_t>(-1));
+  for (std::size_t c = 0; c < citations_; ++c) {
+    for (std::size_t l = first_line_[c]; l < first_line_[c + 1]; ++l) {
+      const int tag = info_[l].label ? info_[l].tag : -1;
+      if (tag >= 0 && last_seen[static_cast<std::size_t>(tag)] != c) {
+        last_seen[static_cast<std::size_t>(tag)] = c;
+        ++citations_with[static_cast<std::size_t>(tag)];
+      }
+    }
+  }
+  for (std::size_t t = 0; t < tags_.size(); ++t) {
+    if (citations_ > 0 && citations_with[t] == citations_) every_.push_back(static_cast<int>(t));
+  }
 }
 
 std::vector<std::string> LabelTrial::Labels(const std::vector<int>& tags) const {
   std::vector<std::string> labels;
-  for (int tag : tags) labels.push_back(tally_.Rows()[static_cast<std::size_t>(tag)].tag);
+  for (int tag : tags) labels.push_back(tags_[static_cast<std::size_t>(tag)]);
   return labels;
 }
 
@@ -197,7 +213,7 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
   outcome.citations = citations;
   std::vector<bool> slots(5, false);
   for (int tag : tags) {
-    const int field = WantedField(tally_.Rows()[static_cast<std::size_t>(tag)].tag);
+    const int field = WantedField(tags_[static_cast<std::size_t>(tag)]);
     if (field >= 0 && !slots[static_cast<std::size_t>(field)]) {
       slots[static_cast<std::size_t>(field)] = true;
       ++outcome.wanted;
@@ -232,7 +248,7 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
   }
 
   // Which field each tag fills.
-  std::vector<int> field_of(tally_.Rows().size(), -1);
+  std::vector<int> field_of(tags_.size(), -1);
   for (std::size_t f = 0; f < tags.size(); ++f) field_of[static_cast<std::size_t>(tags[f])] = static_cast<int>(f);
   const std::size_t n = tags.size();
 
@@ -302,7 +318,7 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
       for (std::uint32_t id : foreign) {
         const LineInfo& line = info_[id];
         std::string what;
-        const std::string owner = line.owner >= 0 ? tally_.Rows()[static_cast<std::size_t>(line.owner)].tag : "";
+        const std::string owner = line.owner >= 0 ? tags_[static_cast<std::size_t>(line.owner)] : "";
         if (line.kind == LineKind::kIndented) {
           what = owner.empty() ? "indented lines outside any field" : "continuation lines of " + owner;
         } else if (line.label) {
@@ -370,21 +386,20 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
   return outcome;
 }
 
-TrialOutcome LabelTrial::Search(std::string& why_not) const {
+TrialOutcome LabelTrial::Search(std::string& why_not, const std::vector<bool>* allowed) const {
   TrialOutcome none;
   if (citations_ == 0 || opening_ < 0) {
     why_not = "no citation was found to try labels on";
     return none;
   }
-  const auto& rows = tally_.Rows();
   std::vector<int> every;  // tags that every citation has, in order of first appearance
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (static_cast<int>(i) != opening_ && rows[i].citations == tally_.Citations()) {
-      every.push_back(static_cast<int>(i));
+  for (int tag : every_) {
+    if (tag != opening_ && (!allowed || (static_cast<std::size_t>(tag) < allowed->size() && (*allowed)[static_cast<std::size_t>(tag)]))) {
+      every.push_back(tag);
     }
   }
   if (every.empty()) {
-    why_not = "no tag besides " + rows[static_cast<std::size_t>(opening_)].tag +
+    why_not = "no tag besides " + tags_[static_cast<std::size_t>(opening_)] +
               " is in every citation, so no label list can end every record";
     return none;
   }

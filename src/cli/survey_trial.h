@@ -27,15 +27,19 @@ class SurveySample {
     std::string_view Head() const { return {head, head_size}; }
   };
 
-  SurveySample() { lines_.reserve(kMaxLines); }
+  SurveySample() = default;
   bool Full() const { return lines_.size() >= kMaxLines; }
-  void Add(const ScannedLine& line, const LineShape& shape);
+  void Add(const ScannedLine& line, const LineShape& shape) {
+    if (lines_.empty()) lines_.reserve(kMaxLines);
+    AddLine(line, shape);
+  }
   const std::vector<Line>& Lines() const { return lines_; }
   /// True when the sample holds the whole download.
   bool Whole() const { return whole_; }
   void SetWhole(bool whole) { whole_ = whole; }
 
  private:
+  void AddLine(const ScannedLine& line, const LineShape& shape);
   std::vector<Line> lines_;
   bool whole_ = false;
 };
@@ -70,15 +74,19 @@ class LabelTrial {
   LabelTrial(const SurveySample& sample, const Layout& layout, const TagTally& tally);
 
   std::size_t Citations() const { return citations_; }
+  /// Tags the trial knows: the tag table's first ones.
+  std::size_t Tags() const { return tags_.size(); }
 
   /// Tries `tags` (indexes into the tag table) on the first `citations`
   /// citations; with `explain`, fills in the warnings.
   TrialOutcome Try(const std::vector<int>& tags, std::size_t citations, bool explain) const;
 
-  /// Searches label lists of 4 to 6 tags that every citation has, the
-  /// opening tag first, in the order of the records; returns the best, or
-  /// an outcome without tags and the reason in `why_not`.
-  TrialOutcome Search(std::string& why_not) const;
+  /// Searches label lists of 4 to 6 tags that every citation tried has
+  /// (and that `allowed`, when given, allows by tag index), the opening tag
+  /// first, in the order of the records; returns the best, or an outcome
+  /// without tags and the reason in `why_not`. Uses nothing but the trial's
+  /// own data, so it may run beside the reading of the rest of the file.
+  TrialOutcome Search(std::string& why_not, const std::vector<bool>* allowed = nullptr) const;
 
   /// The labels of `tags`, as typed.
   std::vector<std::string> Labels(const std::vector<int>& tags) const;
@@ -95,7 +103,8 @@ class LabelTrial {
   };
 
   const Layout layout_;
-  const TagTally& tally_;
+  std::vector<std::string> tags_;              // the tag table's names when the trial began
+  std::vector<int> every_;                     // tags in every citation tried
   int opening_ = -1;
   std::string skeleton_;                       // the sample with markers, LF lines
   std::vector<LineInfo> info_;
