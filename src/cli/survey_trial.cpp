@@ -37,11 +37,12 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Better outcome first: more citations right, more wanted fields, fewer
-// lines in foreign fields, fewer rows of two citations, fewer labels.
+// Better outcome first: more citations right, more wanted fields, the more
+// wanted ones (title, then authors, source, year, DOI), fewer lines in
+// foreign fields, fewer rows of two citations, fewer labels.
 bool Better(const TrialOutcome& a, const TrialOutcome& b) {
-  return std::make_tuple(b.right, b.wanted, a.foreign_lines, a.merged_rows, a.tags.size(), a.tags) <
-         std::make_tuple(a.right, a.wanted, b.foreign_lines, b.merged_rows, b.tags.size(), b.tags);
+  return std::make_tuple(b.right, b.wanted, b.wanted_mask, a.foreign_lines, a.merged_rows, a.tags.size(), a.tags) <
+         std::make_tuple(a.right, a.wanted, a.wanted_mask, b.foreign_lines, b.merged_rows, b.tags.size(), b.tags);
 }
 
 }  // namespace
@@ -217,6 +218,7 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
     if (field >= 0 && !slots[static_cast<std::size_t>(field)]) {
       slots[static_cast<std::size_t>(field)] = true;
       ++outcome.wanted;
+      outcome.wanted_mask |= 16u >> field;
     }
   }
   PassSettings settings;

@@ -54,6 +54,7 @@ struct TrialOutcome {
   std::size_t citations = 0;             ///< citations tried
   std::size_t right = 0;                 ///< rows of exactly one citation, every field its own text
   std::size_t wanted = 0;                ///< wanted fields (title, authors, source, year, DOI) listed
+  unsigned wanted_mask = 0;              ///< which: the title the highest bit, the DOI the lowest
   std::size_t merged_rows = 0;           ///< rows that hold two or more citations
   std::size_t foreign_lines = 0;         ///< lines that joined a field not their own
   std::vector<std::string> warnings;     ///< one line each, when explained
