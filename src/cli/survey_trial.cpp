@@ -474,9 +474,9 @@ TrialOutcome LabelTrial::Search(std::string& why_not, const std::vector<bool>* a
   for (const TrialOutcome& finalist : pool) {
     if (std::find(tried.begin(), tried.end(), finalist.tags) != tried.end()) continue;
     tried.push_back(finalist.tags);
-    TrialOutcome full = screen == citations_ ? finalist : Try(finalist.tags, citations_, false);
+    TrialOutcome full = Try(finalist.tags, citations_, true);
     if (!have || Better(full, best)) {
-      best = full;
+      best = std::move(full);
       have = true;
     }
   }
@@ -484,7 +484,7 @@ TrialOutcome LabelTrial::Search(std::string& why_not, const std::vector<bool>* a
     why_not = "no label list could be tried";
     return none;
   }
-  return Try(best.tags, citations_, true);
+  return best;
 }
 
 }  // namespace citeweld
