@@ -199,11 +199,29 @@ class Surveyor {
       suggested.DataColumn = found_.layout.DataColumn();
       suggested.Labels = trial_->Labels(found_.trial.tags);
       found_.suggested = suggested;
+      if (!labels) NoteLeftOut();
     }
     return std::move(found_);
   }
 
  private:
+  void NoteLeftOut() {
+    static const char* const kNames[] = {"title", "authors", "source", "year", "DOI"};
+    std::vector<bool> listed(5, false);
+    for (const std::string& label : found_.suggested->Labels) {
+      if (WantedField(label) >= 0) listed[static_cast<std::size_t>(WantedField(label))] = true;
+    }
+    for (int field = 0; field < 5; ++field) {
+      std::vector<std::string> tags;
+      for (const TagRow& row : found_.tags) {
+        if (WantedField(row.tag) == field && row.citations == found_.citations) tags.push_back(row.tag);
+      }
+      if (!listed[static_cast<std::size_t>(field)] && !tags.empty()) {
+        found_.left_out.emplace_back(kNames[field], tags);
+      }
+    }
+  }
+
   // The layout and the opening tag come from the sample; its lines are
   // then counted like all the lines after it.
   void Decide() {

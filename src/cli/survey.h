@@ -47,6 +47,10 @@ struct SurveyFindings {
   std::optional<SuggestedParameters> suggested;
   std::string no_suggestion;             ///< why there is none
   TrialOutcome trial;                    ///< the suggestion tried on the first citations
+  /// Wanted fields that every citation has but the suggestion leaves out,
+  /// each with its tags: the search found no list that adds them and gets
+  /// as many citations right.
+  std::vector<std::pair<std::string, std::vector<std::string>>> left_out;
 };
 
 /// Reads `download` once and finds what it holds.

@@ -166,6 +166,11 @@ std::string SurveyReport(const SurveyFindings& f, const std::string& name) {
                                                        : "the first " + citations;
   r += "  tried on " + tried + ": " + Count(t.right) + " right (one row each, every field its own text)\n";
   for (const std::string& warning : t.warnings) r += "  warning: " + warning + "\n";
+  if (!f.left_out.empty()) {
+    std::vector<std::string> fields;
+    for (const auto& [field, tags] : f.left_out) fields.push_back(field + " (" + Joined(tags, ", ") + ")");
+    r += "  left out: " + Joined(fields, ", ") + ": the search found no list that adds them and gets as many citations right\n";
+  }
   return r;
 }
 
@@ -222,10 +227,18 @@ std::string SurveyJson(const SurveyFindings& f, const std::string& name) {
       warnings += (i ? ", " : "") + Quoted(f.trial.warnings[i]);
     }
     warnings += "]";
+    std::string left_out = "[";
+    for (std::size_t i = 0; i < f.left_out.size(); ++i) {
+      std::string names;
+      for (std::size_t k = 0; k < f.left_out[i].second.size(); ++k) names += (k ? ", " : "") + Quoted(f.left_out[i].second[k]);
+      left_out += (i ? ", " : "") + ("{\"field\": " + Quoted(f.left_out[i].first) + ", \"tags\": [" + names + "]}");
+    }
+    left_out += "]";
     key("suggested", "{\"label_length\": " + Number(static_cast<std::uint64_t>(s.LabelLength)) +
                          ", \"data_column\": " + Number(static_cast<std::uint64_t>(s.DataColumn)) +
                          ", \"labels\": " + labels + ", \"citations_tried\": " + Number(f.trial.citations) +
-                         ", \"citations_right\": " + Number(f.trial.right) + ", \"warnings\": " + warnings + "}");
+                         ", \"citations_right\": " + Number(f.trial.right) + ", \"warnings\": " + warnings +
+                         ", \"left_out\": " + left_out + "}");
     key("no_suggestion", "null");
   } else {
     key("suggested", "null");

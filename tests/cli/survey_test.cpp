@@ -278,6 +278,9 @@ TEST(SurveyCommandTest, ReportAndJson) {
   EXPECT_NE(out.find("AU           88       10  100.0%              0    17\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  citeweld convert -w 4 -c 7 -l PMID,"), std::string::npos) << out;
   EXPECT_NE(out.find("tried on all 10 citations: 10 right"), std::string::npos) << out;
+  EXPECT_NE(out.find("  left out: authors (FAU, AU), source (TA, JT, SO): the search found no list that adds "
+                     "them and gets as many citations right\n"),
+            std::string::npos) << out;
 
   ASSERT_EQ(Survey({"--json", path}, out, err), 0) << err;
   for (const char* key :
@@ -286,7 +289,9 @@ TEST(SurveyCommandTest, ReportAndJson) {
         "\"continuation_indent\": 6,", "\"opening_tag\": \"PMID\",", "\"citations\": 10,",
         "{\"tag\": \"AU\", \"lines\": 88, \"citations\": 10, \"continuation_lines\": 0, \"max_repeats\": 17}",
         "\"suggested\": {\"label_length\": 4, \"data_column\": 7, \"labels\": [\"PMID\", ",
-        "\"citations_tried\": 10, \"citations_right\": 10, \"warnings\": []}"}) {
+        "\"citations_tried\": 10, \"citations_right\": 10, \"warnings\": [], "
+        "\"left_out\": [{\"field\": \"authors\", \"tags\": [\"FAU\", \"AU\"]}, "
+        "{\"field\": \"source\", \"tags\": [\"TA\", \"JT\", \"SO\"]}]}"}) {
     EXPECT_NE(out.find(key), std::string::npos) << key << "\n" << out;
   }
   EXPECT_EQ(out.front(), '{');
