@@ -186,8 +186,10 @@ class Surveyor {
       // citation lacks is searched without.
       std::vector<bool> every(found_.tags.size());
       bool all_every = true;
-      for (std::size_t i = 0; i < found_.tags.size(); ++i) every[i] = found_.tags[i].citations == found_.citations;
-      for (int tag : found_.trial.tags) all_every = all_every && every[static_cast<std::size_t>(tag)];
+      for (std::size_t i = 0; i < found_.tags.size(); ++i)
+        every[i] = found_.tags[i].citations == found_.citations;
+      for (int tag : found_.trial.tags)
+        all_every = all_every && every[static_cast<std::size_t>(tag)];
       if (!all_every) {
         found_.no_suggestion.clear();
         found_.trial = trial_->Search(found_.no_suggestion, &every);
@@ -214,7 +216,8 @@ class Surveyor {
     for (int field = 0; field < 5; ++field) {
       std::vector<std::string> tags;
       for (const TagRow& row : found_.tags) {
-        if (WantedField(row.tag) == field && row.citations == found_.citations) tags.push_back(row.tag);
+        if (WantedField(row.tag) == field && row.citations == found_.citations)
+          tags.push_back(row.tag);
       }
       if (!listed[static_cast<std::size_t>(field)] && !tags.empty()) {
         found_.left_out.emplace_back(kNames[field], tags);
@@ -238,7 +241,7 @@ class Surveyor {
   std::optional<TagTally> tally_;
   bool decided_ = false;
   std::optional<LabelTrial> trial_;
-  std::thread searcher_;       // the search beside the reading of the parts
+  std::thread searcher_;  // the search beside the reading of the parts
   TrialOutcome searched_;
   std::string search_why_;
 };
@@ -295,7 +298,8 @@ SurveyFindings SurveyDownload(ByteSource& download) {
   return surveyor.Finish();
 }
 
-SurveyFindings SurveyDownloadWithLabels(ByteSource& download, const std::vector<std::string>& labels) {
+SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
+                                        const std::vector<std::string>& labels) {
   Surveyor surveyor;
   surveyor.ScanFirst(download);
   surveyor.DecideAfterFirst(true);
@@ -326,10 +330,12 @@ SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   surveyor.StartTrial(true);
   // The rest in parts of nearly equal size, each from a line start.
   const std::uint64_t rest = size - first_end;
-  std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(plan.max_parts, rest / std::max<std::uint64_t>(plan.min_part, 1)));
+  std::size_t parts = std::max<std::size_t>(
+      1, std::min<std::size_t>(plan.max_parts, rest / std::max<std::uint64_t>(plan.min_part, 1)));
   std::vector<std::uint64_t> bounds{first_end};
   for (std::size_t i = 1; i < parts; ++i) {
-    bounds.push_back(std::max(bounds.back(), LineStartAfter(fd, first_end + rest * i / parts, size)));
+    bounds.push_back(
+        std::max(bounds.back(), LineStartAfter(fd, first_end + rest * i / parts, size)));
   }
   bounds.push_back(size);
   std::vector<Surveyor::Part> results(parts);
@@ -353,7 +359,8 @@ SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   return surveyor.Finish();
 }
 
-std::optional<SuggestedParameters> SuggestParameters(const std::string& path, std::string& why_not) {
+std::optional<SuggestedParameters> SuggestParameters(const std::string& path,
+                                                     std::string& why_not) {
   try {
     SurveyFindings found = SurveyPath(path);
     if (!found.layout.Found()) {
@@ -397,7 +404,8 @@ int RunSurvey(const std::vector<std::string>& args) {
   try {
     found = SurveyPath(path);
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "citeweld: %s: %s\n", path.c_str(), MessageFor(failure.ErrorNumber).c_str());
+    std::fprintf(stderr, "citeweld: %s: %s\n", path.c_str(),
+                 MessageFor(failure.ErrorNumber).c_str());
     return 1;
   }
   const std::string text = json ? SurveyJson(found, path) : SurveyReport(found, path);

@@ -31,9 +31,9 @@ int RunSurvey(const std::vector<std::string>& args);
 /// Everything one reading of a download finds.
 struct SurveyFindings {
   ByteFacts bytes;
-  ShapeCounts shapes;          ///< every line, by shape
-  Layout layout;               ///< kind kOther when none fits
-  std::string no_layout;       ///< why none fits
+  ShapeCounts shapes;                    ///< every line, by shape
+  Layout layout;                         ///< kind kOther when none fits
+  std::string no_layout;                 ///< why none fits
   std::uint64_t tagged_lines = 0;        ///< lines that begin with a tag of any width
   std::uint64_t label_lines = 0;         ///< lines with a tag of the layout's width
   std::uint64_t data_in_place = 0;       ///< label lines whose data begins at the data column
@@ -42,11 +42,11 @@ struct SurveyFindings {
   std::uint64_t indent_lines = 0;        ///< continuation lines with that indent
   std::string opening_tag;
   std::uint64_t citations = 0;
-  std::vector<TagRow> tags;              ///< in order of first appearance
-  std::uint64_t untabled_lines = 0;      ///< label lines of tags past the table's size
+  std::vector<TagRow> tags;          ///< in order of first appearance
+  std::uint64_t untabled_lines = 0;  ///< label lines of tags past the table's size
   std::optional<SuggestedParameters> suggested;
-  std::string no_suggestion;             ///< why there is none
-  TrialOutcome trial;                    ///< the suggestion tried on the first citations
+  std::string no_suggestion;  ///< why there is none
+  TrialOutcome trial;         ///< the suggestion tried on the first citations
   /// Wanted fields that every citation has but the suggestion leaves out,
   /// each with its tags: the search found no list that adds them and gets
   /// as many citations right.
@@ -58,7 +58,8 @@ SurveyFindings SurveyDownload(ByteSource& download);
 
 /// The same, but tries `labels` (tags of the download, in output order)
 /// instead of searching for the best list.
-SurveyFindings SurveyDownloadWithLabels(ByteSource& download, const std::vector<std::string>& labels);
+SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
+                                        const std::vector<std::string>& labels);
 
 /// How a large file is read: a first part that holds the sample, then the
 /// rest in parts read side by side, each from a line start.

@@ -16,17 +16,17 @@ namespace citeweld {
 
 /// What the survey learns of a download byte by byte.
 struct ByteFacts {
-  std::uint64_t size = 0;        ///< bytes read, also those after a Ctrl-Z
-  bool bom = false;              ///< a UTF-8 byte-order mark opens the text
+  std::uint64_t size = 0;  ///< bytes read, also those after a Ctrl-Z
+  bool bom = false;        ///< a UTF-8 byte-order mark opens the text
   std::uint64_t lines = 0;
-  std::uint64_t crlf = 0;        ///< lines ended by CR LF
-  std::uint64_t cr = 0;          ///< lines ended by a lone CR
-  std::uint64_t lf = 0;          ///< lines ended by a lone LF
-  std::uint64_t unended = 0;     ///< the last line, when the text ends inside it
-  std::uint64_t nul_bytes = 0;   ///< dropped
-  bool ctrl_z = false;           ///< a Ctrl-Z ends the text
+  std::uint64_t crlf = 0;       ///< lines ended by CR LF
+  std::uint64_t cr = 0;         ///< lines ended by a lone CR
+  std::uint64_t lf = 0;         ///< lines ended by a lone LF
+  std::uint64_t unended = 0;    ///< the last line, when the text ends inside it
+  std::uint64_t nul_bytes = 0;  ///< dropped
+  bool ctrl_z = false;          ///< a Ctrl-Z ends the text
   std::uint64_t ctrl_z_offset = 0;
-  bool utf8 = true;              ///< the text (BOM and Ctrl-Z apart) is valid UTF-8
+  bool utf8 = true;                  ///< the text (BOM and Ctrl-Z apart) is valid UTF-8
   std::uint64_t first_bad_utf8 = 0;  ///< offset of the first byte that breaks it
   std::uint64_t longest_line = 0;
   std::uint64_t longest_line_number = 0;  ///< counted from 1
@@ -53,10 +53,10 @@ class Utf8Check {
 
  private:
   bool ok_ = true;
-  int need_ = 0;               // continuation bytes still expected
-  unsigned char low_ = 0x80;   // range of the next continuation byte
+  int need_ = 0;              // continuation bytes still expected
+  unsigned char low_ = 0x80;  // range of the next continuation byte
   unsigned char high_ = 0xBF;
-  std::uint64_t start_ = 0;    // offset of the sequence being read
+  std::uint64_t start_ = 0;  // offset of the sequence being read
   std::uint64_t first_bad_ = 0;
 };
 
@@ -109,10 +109,10 @@ class LineScanner {
   LineByteMapper map_;
   ByteFacts facts_;
   Utf8Check utf8_;
-  std::uint64_t text_offset_;      // offset of the buffer's first byte in the file
-  bool first_fill_;                // the next fill is the file's first
-  bool ended_ = false;             // Ctrl-Z met: nothing more is text
-  bool pending_cr_ = false;        // the last buffer ended in a CR that ended a line
+  std::uint64_t text_offset_;  // offset of the buffer's first byte in the file
+  bool first_fill_;            // the next fill is the file's first
+  bool ended_ = false;         // Ctrl-Z met: nothing more is text
+  bool pending_cr_ = false;    // the last buffer ended in a CR that ended a line
   // The line being kept across a refill or a NUL.
   bool keeping_ = false;
   char head_[kHeadKept];
@@ -159,8 +159,7 @@ void LineScanner::Run(Consume&& consume) {
         ++facts_.cr;
       }
     }
-    utf8_.Feed(reinterpret_cast<const unsigned char*>(b) + begin, n - begin,
-               text_offset_ + begin);
+    utf8_.Feed(reinterpret_cast<const unsigned char*>(b) + begin, n - begin, text_offset_ + begin);
     // Every line byte of [0, n) is marked, and n itself, so that the search
     // always stops there.
     std::size_t word = begin / 64;
@@ -223,7 +222,8 @@ void LineScanner::Run(Consume&& consume) {
   facts_.first_bad_utf8 = utf8_.FirstBad();
   // The size counts the bytes after a Ctrl-Z too.
   if (ended_) {
-    for (std::size_t got; (got = source_.Read(buffer_.get(), buffer_size_)) > 0;) facts_.size += got;
+    for (std::size_t got; (got = source_.Read(buffer_.get(), buffer_size_)) > 0;)
+      facts_.size += got;
   }
 }
 

@@ -156,7 +156,8 @@ void TagTally::Absorb(const TagTally& next) {
     }
   } else {
     for (std::size_t i = 0; i < next.rows_.size(); ++i) {
-      if (global[i] >= 0) before_first_[static_cast<std::size_t>(global[i])] += next.before_first_[i];
+      if (global[i] >= 0)
+        before_first_[static_cast<std::size_t>(global[i])] += next.before_first_[i];
     }
   }
   if (next.citations_ > 0) {

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +20,12 @@ inline constexpr int kMaxTagWidth = 12;
 
 /// What a line looks like at its start.
 enum class LineKind : std::uint8_t {
-  kBlank,     ///< empty, or blanks only
-  kIndented,  ///< blanks, then text: a continuation line
-  kDashTag,   ///< a tag, blanks up to a dash, then a blank or the end ("TI  - text")
-  kSpacedTag, ///< a tag, one blank, then text ("TI text")
-  kBareTag,   ///< a tag and nothing else but blanks ("ER")
-  kOther,     ///< anything else
+  kBlank,      ///< empty, or blanks only
+  kIndented,   ///< blanks, then text: a continuation line
+  kDashTag,    ///< a tag, blanks up to a dash, then a blank or the end ("TI  - text")
+  kSpacedTag,  ///< a tag, one blank, then text ("TI text")
+  kBareTag,    ///< a tag and nothing else but blanks ("ER")
+  kOther,      ///< anything else
 };
 
 /// The start of one line, as far as the survey cares.
@@ -209,7 +209,7 @@ class TagTally {
   bool seen_other_than_indented_ = false;
   std::vector<std::uint16_t> touched_;
   bool in_a_citation_ = false;
-  int last_owner_ = -1;              // tag whose field an indented line continues
+  int last_owner_ = -1;  // tag whose field an indented line continues
   std::uint64_t citations_ = 0;
   std::uint64_t label_lines_ = 0;
   std::uint64_t data_in_place_ = 0;

@@ -41,8 +41,10 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 // wanted ones (title, then authors, source, year, DOI), fewer lines in
 // foreign fields, fewer rows of two citations, fewer labels.
 bool Better(const TrialOutcome& a, const TrialOutcome& b) {
-  return std::make_tuple(b.right, b.wanted, b.wanted_mask, a.foreign_lines, a.merged_rows, a.tags.size(), a.tags) <
-         std::make_tuple(a.right, a.wanted, a.wanted_mask, b.foreign_lines, b.merged_rows, b.tags.size(), b.tags);
+  return std::make_tuple(b.right, b.wanted, b.wanted_mask, a.foreign_lines, a.merged_rows,
+                         a.tags.size(), a.tags) < std::make_tuple(a.right, a.wanted, a.wanted_mask,
+                                                                  b.foreign_lines, b.merged_rows,
+                                                                  b.tags.size(), b.tags);
 }
 
 }  // namespace
@@ -86,12 +88,9 @@ std::string ChooseOpeningTag(const SurveySample& sample, const Layout& layout) {
 
 int WantedField(std::string_view tag) {
   static constexpr std::pair<std::string_view, int> kWanted[] = {
-      {"TI", 0}, {"T1", 0},
-      {"AU", 1}, {"A1", 1}, {"AF", 1}, {"FAU", 1},
-      {"SO", 2}, {"T2", 2}, {"JO", 2}, {"JF", 2}, {"JT", 2}, {"JA", 2}, {"J2", 2}, {"TA", 2},
-      {"JI", 2}, {"J9", 2},
-      {"PY", 3}, {"DP", 3}, {"Y1", 3}, {"DA", 3},
-      {"DO", 4}, {"DI", 4},
+      {"TI", 0}, {"T1", 0}, {"AU", 1}, {"A1", 1}, {"AF", 1}, {"FAU", 1}, {"SO", 2}, {"T2", 2},
+      {"JO", 2}, {"JF", 2}, {"JT", 2}, {"JA", 2}, {"J2", 2}, {"TA", 2},  {"JI", 2}, {"J9", 2},
+      {"PY", 3}, {"DP", 3}, {"Y1", 3}, {"DA", 3}, {"DO", 4}, {"DI", 4},
   };
   for (const auto& [name, field] : kWanted) {
     if (name == tag) return field;
@@ -159,7 +158,8 @@ LabelTrial::LabelTrial(const SurveySample& sample, const Layout& layout, const T
       marker();
     } else {
       const std::size_t keep = line.length >= data_column ? data_column - 1 : line.length;
-      for (std::size_t k = 0; k < keep && k < line.head_size; ++k) skeleton_ += Sanitized(line.head[k]);
+      for (std::size_t k = 0; k < keep && k < line.head_size; ++k)
+        skeleton_ += Sanitized(line.head[k]);
       if (line.length >= data_column) marker();
     }
     skeleton_ += '\n';
@@ -251,11 +251,13 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
 
   // Which field each tag fills.
   std::vector<int> field_of(tags_.size(), -1);
-  for (std::size_t f = 0; f < tags.size(); ++f) field_of[static_cast<std::size_t>(tags[f])] = static_cast<int>(f);
+  for (std::size_t f = 0; f < tags.size(); ++f)
+    field_of[static_cast<std::size_t>(tags[f])] = static_cast<int>(f);
   const std::size_t n = tags.size();
 
   // What the explanation gathers.
-  std::map<std::pair<std::string, std::size_t>, std::pair<std::size_t, std::size_t>> joined;  // lines, citations
+  std::map<std::pair<std::string, std::size_t>, std::pair<std::size_t, std::size_t>>
+      joined;  // lines, citations
   std::vector<std::size_t> lost_repeats(n), lost_values(n), lost_lines(n), lost_line_citations(n);
   std::size_t merged_citations = 0;
 
@@ -275,7 +277,8 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
         i += 2;
       } else if (c == '@') {
         std::uint32_t id = 0;
-        while (i + 1 < end && text[i + 1] >= '0' && text[i + 1] <= '9') id = id * 10 + static_cast<std::uint32_t>(text[++i] - '0');
+        while (i + 1 < end && text[i + 1] >= '0' && text[i + 1] <= '9')
+          id = id * 10 + static_cast<std::uint32_t>(text[++i] - '0');
         if (id < info_.size()) actual[field].push_back(id);
       }
     }
@@ -294,7 +297,8 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
     if (static_cast<std::size_t>(first) >= citations) continue;  // the line after the last
     if (last > first) {
       ++outcome.merged_rows;
-      merged_citations += static_cast<std::size_t>(std::min<long>(last, static_cast<long>(citations) - 1) - first + 1);
+      merged_citations += static_cast<std::size_t>(
+          std::min<long>(last, static_cast<long>(citations) - 1) - first + 1);
       continue;
     }
     const std::size_t c = static_cast<std::size_t>(first);
@@ -302,7 +306,8 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
     for (std::size_t l = first_line_[c]; l < first_line_[c + 1]; ++l) {
       const LineInfo& line = info_[l];
       if (line.marked && line.owner >= 0 && field_of[static_cast<std::size_t>(line.owner)] >= 0) {
-        expected[static_cast<std::size_t>(field_of[static_cast<std::size_t>(line.owner)])].push_back(static_cast<std::uint32_t>(l));
+        expected[static_cast<std::size_t>(field_of[static_cast<std::size_t>(line.owner)])]
+            .push_back(static_cast<std::uint32_t>(l));
       }
     }
     bool right = true;
@@ -312,17 +317,21 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
       std::vector<std::uint32_t> a = actual[f];
       std::sort(a.begin(), a.end());
       std::vector<std::uint32_t> foreign, missing;
-      std::set_difference(a.begin(), a.end(), expected[f].begin(), expected[f].end(), std::back_inserter(foreign));
-      std::set_difference(expected[f].begin(), expected[f].end(), a.begin(), a.end(), std::back_inserter(missing));
+      std::set_difference(a.begin(), a.end(), expected[f].begin(), expected[f].end(),
+                          std::back_inserter(foreign));
+      std::set_difference(expected[f].begin(), expected[f].end(), a.begin(), a.end(),
+                          std::back_inserter(missing));
       outcome.foreign_lines += foreign.size();
       if (!explain) continue;
       std::map<std::string, std::size_t> joined_here;
       for (std::uint32_t id : foreign) {
         const LineInfo& line = info_[id];
         std::string what;
-        const std::string owner = line.owner >= 0 ? tags_[static_cast<std::size_t>(line.owner)] : "";
+        const std::string owner =
+            line.owner >= 0 ? tags_[static_cast<std::size_t>(line.owner)] : "";
         if (line.kind == LineKind::kIndented) {
-          what = owner.empty() ? "indented lines outside any field" : "continuation lines of " + owner;
+          what =
+              owner.empty() ? "indented lines outside any field" : "continuation lines of " + owner;
         } else if (line.label) {
           what = owner.empty() ? "lines of a tag not in the table" : owner + " lines";
         } else {
@@ -363,16 +372,18 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
                                " citations: a record ran on into the next citation");
   }
   for (const auto& [key, counts] : joined) {
-    outcome.warnings.push_back(Plural(counts.first, key.first == "untagged lines" ? "untagged line" : "line", "lines") +
-                               (key.first == "untagged lines" ? "" : " (" + key.first + ")") + " joined " +
-                               labels[key.second] + " in " + Plural(counts.second, "citation", "citations") +
-                               ": list that tag, or end the list before it");
+    outcome.warnings.push_back(
+        Plural(counts.first, key.first == "untagged lines" ? "untagged line" : "line", "lines") +
+        (key.first == "untagged lines" ? "" : " (" + key.first + ")") + " joined " +
+        labels[key.second] + " in " + Plural(counts.second, "citation", "citations") +
+        ": list that tag, or end the list before it");
   }
   for (std::size_t f = 0; f < n; ++f) {
     if (lost_repeats[f] > 0) {
-      outcome.warnings.push_back(labels[f] + " keeps only some of its values in " +
-                                 Plural(lost_repeats[f], "citation", "citations") +
-                                 ": a repeated tag that comes back after another tag replaces what it held");
+      outcome.warnings.push_back(
+          labels[f] + " keeps only some of its values in " +
+          Plural(lost_repeats[f], "citation", "citations") +
+          ": a repeated tag that comes back after another tag replaces what it held");
     }
     if (lost_values[f] > 0) {
       outcome.warnings.push_back(labels[f] + " is empty or replaced in " +
@@ -380,7 +391,8 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
                                  " that have it: the record ended or moved on before it");
     }
     if (lost_lines[f] > 0) {
-      outcome.warnings.push_back(labels[f] + " lost " + Plural(lost_lines[f], "continuation line", "continuation lines") +
+      outcome.warnings.push_back(labels[f] + " lost " +
+                                 Plural(lost_lines[f], "continuation line", "continuation lines") +
                                  " in " + Plural(lost_line_citations[f], "citation", "citations") +
                                  ": they ended the record, or no label keeps indented lines");
     }
@@ -396,7 +408,8 @@ TrialOutcome LabelTrial::Search(std::string& why_not, const std::vector<bool>* a
   }
   std::vector<int> every;  // tags that every citation has, in order of first appearance
   for (int tag : every_) {
-    if (tag != opening_ && (!allowed || (static_cast<std::size_t>(tag) < allowed->size() && (*allowed)[static_cast<std::size_t>(tag)]))) {
+    if (tag != opening_ && (!allowed || (static_cast<std::size_t>(tag) < allowed->size() &&
+                                         (*allowed)[static_cast<std::size_t>(tag)]))) {
       every.push_back(tag);
     }
   }

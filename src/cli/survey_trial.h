@@ -50,14 +50,14 @@ std::string ChooseOpeningTag(const SurveySample& sample, const Layout& layout);
 
 /// What trying one label list on the sample gave.
 struct TrialOutcome {
-  std::vector<int> tags;                 ///< indexes into the tag table, in output order
-  std::size_t citations = 0;             ///< citations tried
-  std::size_t right = 0;                 ///< rows of exactly one citation, every field its own text
-  std::size_t wanted = 0;                ///< wanted fields (title, authors, source, year, DOI) listed
-  unsigned wanted_mask = 0;              ///< which: the title the highest bit, the DOI the lowest
-  std::size_t merged_rows = 0;           ///< rows that hold two or more citations
-  std::size_t foreign_lines = 0;         ///< lines that joined a field not their own
-  std::vector<std::string> warnings;     ///< one line each, when explained
+  std::vector<int> tags;              ///< indexes into the tag table, in output order
+  std::size_t citations = 0;          ///< citations tried
+  std::size_t right = 0;              ///< rows of exactly one citation, every field its own text
+  std::size_t wanted = 0;             ///< wanted fields (title, authors, source, year, DOI) listed
+  unsigned wanted_mask = 0;           ///< which: the title the highest bit, the DOI the lowest
+  std::size_t merged_rows = 0;        ///< rows that hold two or more citations
+  std::size_t foreign_lines = 0;      ///< lines that joined a field not their own
+  std::vector<std::string> warnings;  ///< one line each, when explained
 };
 
 /// Tries label lists on the sample with the engine's own two passes and
@@ -94,23 +94,23 @@ class LabelTrial {
 
  private:
   struct LineInfo {
-    int tag = -1;        // label lines: tag index (-1: not in the table)
-    int owner = -1;      // the tag whose field the line belongs to, -1 for none
-    int citation = -1;   // -1 before the first citation
+    int tag = -1;       // label lines: tag index (-1: not in the table)
+    int owner = -1;     // the tag whose field the line belongs to, -1 for none
+    int citation = -1;  // -1 before the first citation
     LineKind kind = LineKind::kOther;
     bool label = false;
-    bool marked = false; // carries a marker, so its text shows in the output
+    bool marked = false;  // carries a marker, so its text shows in the output
     bool opening = false;
   };
 
   const Layout layout_;
-  std::vector<std::string> tags_;              // the tag table's names when the trial began
-  std::vector<int> every_;                     // tags in every citation tried
+  std::vector<std::string> tags_;  // the tag table's names when the trial began
+  std::vector<int> every_;         // tags in every citation tried
   int opening_ = -1;
-  std::string skeleton_;                       // the sample with markers, LF lines
+  std::string skeleton_;  // the sample with markers, LF lines
   std::vector<LineInfo> info_;
-  std::vector<std::size_t> first_line_;        // per citation, and one past the last
-  std::vector<std::size_t> cut_;               // skeleton bytes to try c citations, per c
+  std::vector<std::size_t> first_line_;  // per citation, and one past the last
+  std::vector<std::size_t> cut_;         // skeleton bytes to try c citations, per c
   std::size_t citations_ = 0;
 };
 

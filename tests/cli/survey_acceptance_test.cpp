@@ -57,15 +57,18 @@ std::vector<std::string> ExpectedRows(const std::string& text, const SuggestedPa
     for (std::size_t i = 0; i < p.Labels.size(); ++i) {
       std::string padded = p.Labels[i];
       padded.resize(static_cast<std::size_t>(p.LabelLength), ' ');
-      if (line.compare(0, padded.size(), padded) == 0 && line.size() >= padded.size()) label = static_cast<int>(i);
+      if (line.compare(0, padded.size(), padded) == 0 && line.size() >= padded.size())
+        label = static_cast<int>(i);
     }
     if (label == 0) citations.emplace_back(p.Labels.size());
     if (citations.empty()) continue;
     if (label >= 0) {
       field = label;
       const std::size_t data = static_cast<std::size_t>(p.DataColumn) - 1;
-      citations.back()[static_cast<std::size_t>(field)] += line.size() > data ? line.substr(data) : "";
-    } else if (!line.empty() && line[0] == ' ' && line.find_first_not_of(' ') != std::string::npos) {
+      citations.back()[static_cast<std::size_t>(field)] +=
+          line.size() > data ? line.substr(data) : "";
+    } else if (!line.empty() && line[0] == ' ' &&
+               line.find_first_not_of(' ') != std::string::npos) {
       if (field >= 0) citations.back()[static_cast<std::size_t>(field)] += line;
     } else {
       field = -1;
@@ -104,14 +107,16 @@ std::vector<std::string> Convert(const std::string& text, const SuggestedParamet
   ConvertPass(work_reader, writer, settings, fields, counter, {});
   std::vector<std::string> rows;
   const std::string& out = output.Data();
-  for (std::size_t pos = 0, end; (end = out.find("\r\n", pos)) != std::string::npos; pos = end + 2) {
+  for (std::size_t pos = 0, end; (end = out.find("\r\n", pos)) != std::string::npos;
+       pos = end + 2) {
     rows.push_back(Letters(out.substr(pos, end - pos)));
   }
   return rows;
 }
 
 TEST(SurveyAcceptanceTest, SuggestionConvertsEveryCitationToItsOwnRow) {
-  std::vector<fs::path> paths = {fs::path(CITEWELD_SOURCE_DIR) / "tests/data/survey/wos-plaintext.txt"};
+  std::vector<fs::path> paths = {fs::path(CITEWELD_SOURCE_DIR) /
+                                 "tests/data/survey/wos-plaintext.txt"};
   for (const auto& entry : fs::directory_iterator(CITEWELD_SAMPLES_DIR)) {
     if (entry.path().extension() != ".md") paths.push_back(entry.path());
   }

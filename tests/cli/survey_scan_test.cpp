@@ -31,6 +31,7 @@ Scan ScanBytes(std::string_view bytes, std::size_t chunk, std::size_t buffer) {
 }
 
 TEST(SurveyScanTest, LineRulesAndFacts) {
+  // clang-format off
   struct Case {
     const char* name;
     std::string bytes;
@@ -55,8 +56,10 @@ TEST(SurveyScanTest, LineRulesAndFacts) {
       {"cut off at the end", "\xE2\x82", {"\xE2\x82"}, 0, 0, 0, 1, 0, false, false},
       {"long line", std::string(300, 'x') + "\r\n" + std::string(70, 'y'), {std::string(300, 'x'), std::string(70, 'y')}, 1, 0, 0, 1, 0, false, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}, static_cast<std::size_t>(-1)}) {
+    for (std::size_t chunk :
+         {std::size_t{1}, std::size_t{3}, std::size_t{64}, static_cast<std::size_t>(-1)}) {
       for (std::size_t buffer : {std::size_t{64}, std::size_t{1} << 16}) {
         const std::string where = std::string(c.name) + ", chunk " + std::to_string(chunk) +
                                   ", buffer " + std::to_string(buffer);
@@ -67,7 +70,8 @@ TEST(SurveyScanTest, LineRulesAndFacts) {
           // A line that spans pieces keeps its first bytes only.
           const std::size_t kept = std::min(c.lines[i].size(), LineScanner::kHeadKept);
           EXPECT_GE(scan.heads[i].size(), kept) << where << ", line " << i;
-          EXPECT_EQ(scan.heads[i], c.lines[i].substr(0, scan.heads[i].size())) << where << ", line " << i;
+          EXPECT_EQ(scan.heads[i], c.lines[i].substr(0, scan.heads[i].size()))
+              << where << ", line " << i;
         }
         const ByteFacts& f = scan.facts;
         EXPECT_EQ(f.lines, c.lines.size()) << where;
@@ -96,6 +100,7 @@ TEST(SurveyScanTest, OffsetsAndLongestLine) {
 }
 
 TEST(SurveyScanTest, LineShapes) {
+  // clang-format off
   struct Case {
     const char* line;
     LineKind kind;
@@ -122,6 +127,7 @@ TEST(SurveyScanTest, LineShapes) {
       {"ABCDEFGHI - nine", LineKind::kOther, 0, 0, true, 0},
       {"ti  - lower case", LineKind::kOther, 0, 0, true, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string padded = std::string(c.line) + std::string(8, '\0');  // readable bytes after it
     ScannedLine line;
@@ -129,7 +135,8 @@ TEST(SurveyScanTest, LineShapes) {
     line.length = line.head.size();
     const LineShape s = ShapeOf(line);
     EXPECT_EQ(s.kind, c.kind) << c.line;
-    if (c.kind == LineKind::kDashTag || c.kind == LineKind::kSpacedTag || c.kind == LineKind::kBareTag) {
+    if (c.kind == LineKind::kDashTag || c.kind == LineKind::kSpacedTag ||
+        c.kind == LineKind::kBareTag) {
       EXPECT_EQ(s.tag_length, c.tag_length) << c.line;
       EXPECT_EQ(s.width, c.width) << c.line;
       EXPECT_EQ(s.data_in_place, c.data_in_place) << c.line;

@@ -17,7 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Sample(const std::string& name) { return (fs::path(CITEWELD_SAMPLES_DIR) / name).string(); }
+std::string Sample(const std::string& name) {
+  return (fs::path(CITEWELD_SAMPLES_DIR) / name).string();
+}
 std::string Fixture(const std::string& name) {
   return (fs::path(CITEWELD_SOURCE_DIR) / "tests/data/survey" / name).string();
 }
@@ -40,6 +42,7 @@ struct TagCheck {
 };
 
 TEST(SurveyTest, FindingsOnEverySample) {
+  // clang-format off
   struct Case {
     std::string path;
     std::uint64_t lines, crlf, lf;
@@ -68,6 +71,7 @@ TEST(SurveyTest, FindingsOnEverySample) {
       {Fixture("wos-plaintext.txt"), 48, 0, 48, LineKind::kSpacedTag, 2, 4, 3, "PT", 3, 37, 8, 0, 15,
        {{"FN", 1, 0, 0, 0}, {"AU", 3, 3, 3, 1}, {"AB", 2, 2, 1, 1}, {"EF", 1, 1, 0, 1}}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const SurveyFindings f = SurveyFile(c.path);
     const ByteFacts& b = f.bytes;
@@ -89,10 +93,13 @@ TEST(SurveyTest, FindingsOnEverySample) {
     EXPECT_EQ(f.label_lines, c.label_lines) << c.path;
     EXPECT_EQ(f.data_in_place, f.label_lines) << c.path;
     EXPECT_EQ(f.continuation_lines, c.continuation_lines) << c.path;
-    EXPECT_EQ(f.shapes.Indented() + f.shapes.Other() + f.tagged_lines - f.label_lines - f.continuation_lines,
-              c.other_lines) << c.path;
+    EXPECT_EQ(f.shapes.Indented() + f.shapes.Other() + f.tagged_lines - f.label_lines -
+                  f.continuation_lines,
+              c.other_lines)
+        << c.path;
     EXPECT_EQ(f.tags.size(), c.tags) << c.path;
-    EXPECT_EQ(f.tags.front().tag, c.path.ends_with("wos-plaintext.txt") ? "FN" : c.opening) << c.path;
+    EXPECT_EQ(f.tags.front().tag, c.path.ends_with("wos-plaintext.txt") ? "FN" : c.opening)
+        << c.path;
     for (const TagCheck& check : c.checks) {
       const TagRow* row = RowOf(f, check.tag);
       ASSERT_NE(row, nullptr) << c.path << " " << check.tag;
@@ -116,8 +123,10 @@ TEST(SurveyTest, FindingsOnEverySample) {
 TEST(SurveyTest, ByteFactsOfAnOddDownload) {
   // A byte-order mark, all three line ends, a NUL, and a Ctrl-Z before
   // junk: the mark is not part of the first label line.
-  const std::string text = std::string("\xEF\xBB\xBFPMID- 1\r\nTI  - One\rAU  - A\n\nPMID- 2\r\nTI  - T") +
-                           '\0' + "wo\r\nAU  - B\n\x1a" "PMID- 3\n";
+  const std::string text =
+      std::string("\xEF\xBB\xBFPMID- 1\r\nTI  - One\rAU  - A\n\nPMID- 2\r\nTI  - T") + '\0' +
+      "wo\r\nAU  - B\n\x1a"
+      "PMID- 3\n";
   const SurveyFindings f = SurveyText(text);
   EXPECT_TRUE(f.bytes.bom);
   EXPECT_EQ(f.bytes.crlf, 3u);
@@ -134,8 +143,12 @@ TEST(SurveyTest, ByteFactsOfAnOddDownload) {
   EXPECT_EQ(RowOf(f, "TI")->lines, 2u);
   const std::string report = SurveyReport(f, "odd.txt");
   EXPECT_NE(report.find("line ends CR LF 3, LF 3, CR 1\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("a byte-order mark at the start (not part of the first line), 1 NUL byte (dropped), "
-                        "a Ctrl-Z at byte 60 ends the text"), std::string::npos) << report;
+  EXPECT_NE(
+      report.find(
+          "a byte-order mark at the start (not part of the first line), 1 NUL byte (dropped), "
+          "a Ctrl-Z at byte 60 ends the text"),
+      std::string::npos)
+      << report;
 }
 
 TEST(SurveyTest, SaysPlainlyWhenNothingFits) {
@@ -145,15 +158,19 @@ TEST(SurveyTest, SaysPlainlyWhenNothingFits) {
   EXPECT_EQ(f.citations, 0u);
   EXPECT_TRUE(f.tags.empty());
   const std::string report = SurveyReport(f, "notes");
-  EXPECT_NE(report.find("Layout     none fits: at most 0.0% of the 9 lines with text begin with a tag of one "
-                        "width, and a download needs at least 20%\n"
-                        "Suggested  nothing: without a layout no parameters can be given\n"),
-            std::string::npos) << report;
+  EXPECT_NE(
+      report.find(
+          "Layout     none fits: at most 0.0% of the 9 lines with text begin with a tag of one "
+          "width, and a download needs at least 20%\n"
+          "Suggested  nothing: without a layout no parameters can be given\n"),
+      std::string::npos)
+      << report;
   EXPECT_EQ(report.find("TAG"), std::string::npos) << "no table without a layout";
   std::string why;
   EXPECT_FALSE(SuggestParameters(Fixture("meeting-notes.txt"), why));
-  EXPECT_EQ(why, "no layout fits: at most 0.0% of the 9 lines with text begin with a tag of one width, "
-                 "and a download needs at least 20%");
+  EXPECT_EQ(why,
+            "no layout fits: at most 0.0% of the 9 lines with text begin with a tag of one width, "
+            "and a download needs at least 20%");
   const std::string json = SurveyJson(f, "notes");
   EXPECT_NE(json.find("\"layout\": null"), std::string::npos) << json;
   EXPECT_NE(json.find("\"suggested\": null"), std::string::npos) << json;
@@ -164,8 +181,10 @@ TEST(SurveyTest, NoSuggestionWithoutATagInEveryCitation) {
   ASSERT_TRUE(f.layout.Found());
   EXPECT_EQ(f.citations, 3u);
   EXPECT_FALSE(f.suggested);
-  EXPECT_EQ(f.no_suggestion, "no tag besides PMID is in every citation, so no label list can end every record");
-  EXPECT_NE(SurveyReport(f, "x").find("Suggested  nothing: no tag besides PMID"), std::string::npos);
+  EXPECT_EQ(f.no_suggestion,
+            "no tag besides PMID is in every citation, so no label list can end every record");
+  EXPECT_NE(SurveyReport(f, "x").find("Suggested  nothing: no tag besides PMID"),
+            std::string::npos);
 }
 
 TEST(SurveyTest, ExplainsTheFaultsOfANaturalChoice) {
@@ -183,7 +202,8 @@ TEST(SurveyTest, ExplainsTheFaultsOfANaturalChoice) {
   EXPECT_EQ(f.trial.foreign_lines, 1u);
   const std::vector<std::string> expected = {
       "1 row holds 2 citations: a record ran on into the next citation",
-      "1 line (continuation lines of AB) joined TI in 1 citation: list that tag, or end the list before it",
+      "1 line (continuation lines of AB) joined TI in 1 citation: list that tag, or end the list "
+      "before it",
   };
   EXPECT_EQ(f.trial.warnings, expected);
 }
@@ -197,8 +217,9 @@ TEST(SurveyTest, ExplainsALostRepeat) {
   const SurveyFindings f = SurveyDownloadWithLabels(source, {"PMID", "TI", "AU", "SO"});
   EXPECT_EQ(f.trial.right, 1u);
   ASSERT_EQ(f.trial.warnings.size(), 1u);
-  EXPECT_EQ(f.trial.warnings[0], "AU keeps only some of its values in 1 citation: a repeated tag that comes back "
-                                 "after another tag replaces what it held");
+  EXPECT_EQ(f.trial.warnings[0],
+            "AU keeps only some of its values in 1 citation: a repeated tag that comes back "
+            "after another tag replaces what it held");
 }
 
 TEST(SurveyTest, ReadingInPartsFindsTheSame) {
@@ -209,12 +230,13 @@ TEST(SurveyTest, ReadingInPartsFindsTheSame) {
   for (int i = 0; i < 300; ++i) {
     const char* end = i % 3 == 0 ? "\r\n" : (i % 3 == 1 ? "\n" : "\r");
     mixed += "PMID- " + std::to_string(i) + end + "TI  - Title " + std::to_string(i) + end +
-             "      more title" + end + "AU  - A" + end + (i % 7 == 0 ? "AU  - B" + std::string(end) : "") +
-             "SO  - S" + end + end;
+             "      more title" + end + "AU  - A" + end +
+             (i % 7 == 0 ? "AU  - B" + std::string(end) : "") + "SO  - S" + end + end;
   }
   mixed += "\x1aPMID- 999\n";
   dir.WriteFile("mixed.txt", mixed);
-  std::vector<std::string> paths = {(dir.path() / "mixed.txt").string(), Fixture("wos-plaintext.txt")};
+  std::vector<std::string> paths = {(dir.path() / "mixed.txt").string(),
+                                    Fixture("wos-plaintext.txt")};
   for (const auto& entry : fs::directory_iterator(CITEWELD_SAMPLES_DIR)) {
     if (entry.path().extension() != ".md") paths.push_back(entry.path().string());
   }
@@ -229,7 +251,8 @@ TEST(SurveyTest, ReadingInPartsFindsTheSame) {
     const std::string whole = SurveyJson(SurveyText(bytes), "x");
     const std::string parts = SurveyJson(SurveyFile(path, plan), "x");
     // The labels are tried on the first part only, so the suggestions may differ.
-    EXPECT_EQ(parts.substr(0, parts.find("\"suggested\"")), whole.substr(0, whole.find("\"suggested\"")))
+    EXPECT_EQ(parts.substr(0, parts.find("\"suggested\"")),
+              whole.substr(0, whole.find("\"suggested\"")))
         << path;
   }
 }
@@ -248,6 +271,7 @@ TEST(SurveyCommandTest, StatusesAndMessages) {
   testing::TempDir dir;
   fs::create_directory(dir.path() / "folder");
   const std::string usage = "usage: citeweld survey DOWNLOAD [--json]\n";
+  // clang-format off
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -260,12 +284,17 @@ TEST(SurveyCommandTest, StatusesAndMessages) {
       {{"folder"}, 1, "citeweld: folder: Invalid Path Name\n"},
       {{"nodir/x.txt", "--json"}, 1, "citeweld: nodir/x.txt: Invalid Path Name\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string out, err;
     EXPECT_EQ(Survey(c.args, out, err), c.status) << c.err;
     EXPECT_EQ(err, c.err);
     EXPECT_EQ(out, "") << c.err;
   }
+  std::string out, err;
+  EXPECT_EQ(Survey({"--help"}, out, err), 0);
+  EXPECT_EQ(out, usage);
+  EXPECT_EQ(err, "");
 }
 
 TEST(SurveyCommandTest, ReportAndJson) {
@@ -275,19 +304,24 @@ TEST(SurveyCommandTest, ReportAndJson) {
   EXPECT_EQ(err, "");
   EXPECT_EQ(out.rfind("Download   " + path + "\n", 0), 0u) << out;
   EXPECT_NE(out.find("Citations  10, each beginning with PMID\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("AU           88       10  100.0%              0    17\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("AU           88       10  100.0%              0    17\n"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("  citeweld convert -w 4 -c 7 -l PMID,"), std::string::npos) << out;
   EXPECT_NE(out.find("tried on all 10 citations: 10 right"), std::string::npos) << out;
-  EXPECT_NE(out.find("  left out: authors (FAU, AU), source (TA, JT, SO): the search found no list that adds "
-                     "them and gets as many citations right\n"),
-            std::string::npos) << out;
+  EXPECT_NE(
+      out.find(
+          "  left out: authors (FAU, AU), source (TA, JT, SO): the search found no list that adds "
+          "them and gets as many citations right\n"),
+      std::string::npos)
+      << out;
 
   ASSERT_EQ(Survey({"--json", path}, out, err), 0) << err;
   for (const char* key :
        {"\"lines\": 1136,", "\"line_ends\": {\"crlf\": 0, \"lf\": 1136, \"cr\": 0, \"none\": 0},",
         "\"bom\": false,", "\"utf8\": true,", "\"label_length\": 4,", "\"data_column\": 7,",
         "\"continuation_indent\": 6,", "\"opening_tag\": \"PMID\",", "\"citations\": 10,",
-        "{\"tag\": \"AU\", \"lines\": 88, \"citations\": 10, \"continuation_lines\": 0, \"max_repeats\": 17}",
+        "{\"tag\": \"AU\", \"lines\": 88, \"citations\": 10, \"continuation_lines\": 0, "
+        "\"max_repeats\": 17}",
         "\"suggested\": {\"label_length\": 4, \"data_column\": 7, \"labels\": [\"PMID\", ",
         "\"citations_tried\": 10, \"citations_right\": 10, \"warnings\": [], "
         "\"left_out\": [{\"field\": \"authors\", \"tags\": [\"FAU\", \"AU\"]}, "
