@@ -29,6 +29,16 @@ constexpr std::size_t kClimbSteps = 6;
 // A byte the passes may compare with a label: capitals, digits, blanks.
 // Every other byte becomes '~', which no label holds, so the quotes, commas
 // and markers of the output stay unambiguous.
+/// Appends to a string that keeps its memory from one trial to the next.
+class StringSink : public ByteSink {
+ public:
+  explicit StringSink(std::string& text) : text_(text) {}
+  void Write(const char* data, std::size_t size) override { text_.append(data, size); }
+
+ private:
+  std::string& text_;
+};
+
 char Sanitized(char c) {
   return ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') ? c : '~';
 }
@@ -231,16 +241,18 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
   }
   settings.PackedLabels = MakePackedLabels(settings.LabelList);
 
-  MemorySink output;
+  work_.clear();
+  output_.clear();
   try {
     MemorySource download(std::string_view(skeleton_).substr(0, cut_[citations]));
     TextReader download_reader(download, kTrialBuffer);
-    MemorySink work;
+    StringSink work(work_);
     LineWriter work_writer(work, kTrialBuffer);
     std::int16_t counter = 0;
     CleanUpPass(download_reader, work_writer, settings, counter, {});
-    MemorySource work_source(work.Data());
+    MemorySource work_source(work_);
     TextReader work_reader(work_source, kTrialBuffer);
+    StringSink output(output_);
     LineWriter output_writer(output, kTrialBuffer);
     std::vector<std::string> fields;
     ConvertPass(work_reader, output_writer, settings, fields, counter, {});
@@ -262,7 +274,7 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
   std::size_t merged_citations = 0;
 
   std::vector<std::vector<std::uint32_t>> actual(n), expected(n);
-  const std::string& text = output.Data();
+  const std::string& text = output_;
   long previous = -1;
   std::size_t pos = 0;
   while (pos < text.size()) {

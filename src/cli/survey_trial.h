@@ -112,6 +112,9 @@ class LabelTrial {
   std::vector<std::size_t> first_line_;  // per citation, and one past the last
   std::vector<std::size_t> cut_;         // skeleton bytes to try c citations, per c
   std::size_t citations_ = 0;
+  // The work file and the output of the last trial, kept for their memory.
+  mutable std::string work_;
+  mutable std::string output_;
 };
 
 /// Which wanted field a tag holds: 0 title, 1 authors, 2 source, 3 year,
