@@ -26,9 +26,6 @@ constexpr std::size_t kFinalists = 3;
 constexpr std::size_t kClimbers = 2;
 constexpr std::size_t kClimbSteps = 6;
 
-// A byte the passes may compare with a label: capitals, digits, blanks.
-// Every other byte becomes '~', which no label holds, so the quotes, commas
-// and markers of the output stay unambiguous.
 /// Appends to a string that keeps its memory from one trial to the next.
 class StringSink : public ByteSink {
  public:
@@ -39,9 +36,21 @@ class StringSink : public ByteSink {
   std::string& text_;
 };
 
+// A byte the passes may compare with a label: capitals, digits, blanks.
+// Every other byte becomes '~', which no label holds, so the quotes, commas
+// and markers of the output stay unambiguous.
 char Sanitized(char c) {
   return ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') ? c : '~';
 }
+
+// Lines that joined a field not their own, told apart for the warnings.
+struct JoinedLines {
+  std::string one, many;  // what they are, for one line and for more
+  std::string which;      // "of TAG", or nothing
+  std::string why;        // the cause and the cure, or nothing
+  std::size_t field = 0;  // the field they joined
+  auto operator<=>(const JoinedLines&) const = default;
+};
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -51,10 +60,13 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 // wanted ones (title, then authors, source, year, DOI), fewer lines in
 // foreign fields, fewer rows of two citations, fewer labels.
 bool Better(const TrialOutcome& a, const TrialOutcome& b) {
-  return std::make_tuple(b.right, b.wanted, b.wanted_mask, a.foreign_lines, a.merged_rows,
-                         a.tags.size(), a.tags) < std::make_tuple(a.right, a.wanted, a.wanted_mask,
-                                                                  b.foreign_lines, b.merged_rows,
-                                                                  b.tags.size(), b.tags);
+  const auto rank = [](const TrialOutcome& t) {
+    // Larger is better in every place.
+    return std::make_tuple(t.right, t.wanted, t.wanted_mask, ~t.foreign_lines, ~t.merged_rows,
+                           ~t.tags.size());
+  };
+  if (rank(a) != rank(b)) return rank(a) > rank(b);
+  return a.tags < b.tags;
 }
 
 }  // namespace
@@ -268,8 +280,7 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
   const std::size_t n = tags.size();
 
   // What the explanation gathers.
-  std::map<std::pair<std::string, std::size_t>, std::pair<std::size_t, std::size_t>>
-      joined;  // lines, citations
+  std::map<JoinedLines, std::pair<std::size_t, std::size_t>> joined;  // lines, citations
   std::vector<std::size_t> lost_repeats(n), lost_values(n), lost_lines(n), lost_line_citations(n);
   std::size_t merged_citations = 0;
 
@@ -335,24 +346,31 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
                           std::back_inserter(missing));
       outcome.foreign_lines += foreign.size();
       if (!explain) continue;
-      std::map<std::string, std::size_t> joined_here;
+      // What each foreign line is, in words, and why it is there.
+      std::map<JoinedLines, std::size_t> joined_here;
       for (std::uint32_t id : foreign) {
         const LineInfo& line = info_[id];
-        std::string what;
         const std::string owner =
             line.owner >= 0 ? tags_[static_cast<std::size_t>(line.owner)] : "";
-        if (line.kind == LineKind::kIndented) {
-          what =
-              owner.empty() ? "indented lines outside any field" : "continuation lines of " + owner;
+        const bool listed = line.owner >= 0 && field_of[static_cast<std::size_t>(line.owner)] >= 0;
+        const char* out_of_order = "the record's fields are not in the labels' order there";
+        JoinedLines what;
+        if (line.kind == LineKind::kIndented && owner.empty()) {
+          what = {"indented line", "indented lines", "after untagged text", ""};
+        } else if (line.kind == LineKind::kIndented) {
+          what = {"continuation line", "continuation lines", "of " + owner,
+                  listed ? out_of_order : "list " + owner + ", or end the list before it"};
         } else if (line.label) {
-          what = owner.empty() ? "lines of a tag not in the table" : owner + " lines";
+          what = {owner + " line", owner + " lines", "", out_of_order};
         } else {
-          what = "untagged lines";
+          what = {"untagged line", "untagged lines", "",
+                  "they begin like a label, so pass one keeps them"};
         }
+        what.field = f;
         ++joined_here[what];
       }
       for (const auto& [what, count] : joined_here) {
-        auto& entry = joined[{what, f}];
+        auto& entry = joined[what];
         entry.first += count;
         ++entry.second;
       }
@@ -383,12 +401,13 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
                                std::to_string(merged_citations) +
                                " citations: a record ran on into the next citation");
   }
-  for (const auto& [key, counts] : joined) {
-    outcome.warnings.push_back(
-        Plural(counts.first, key.first == "untagged lines" ? "untagged line" : "line", "lines") +
-        (key.first == "untagged lines" ? "" : " (" + key.first + ")") + " joined " +
-        labels[key.second] + " in " + Plural(counts.second, "citation", "citations") +
-        ": list that tag, or end the list before it");
+  for (const auto& [what, counts] : joined) {
+    std::string warning = Plural(counts.first, what.one.c_str(), what.many.c_str());
+    if (!what.which.empty()) warning += " " + what.which;
+    warning +=
+        " joined " + labels[what.field] + " in " + Plural(counts.second, "citation", "citations");
+    if (!what.why.empty()) warning += ": " + what.why;
+    outcome.warnings.push_back(warning);
   }
   for (std::size_t f = 0; f < n; ++f) {
     if (lost_repeats[f] > 0) {
@@ -398,9 +417,10 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
           ": a repeated tag that comes back after another tag replaces what it held");
     }
     if (lost_values[f] > 0) {
-      outcome.warnings.push_back(labels[f] + " is empty or replaced in " +
-                                 Plural(lost_values[f], "citation", "citations") +
-                                 " that have it: the record ended or moved on before it");
+      outcome.warnings.push_back(
+          labels[f] + " is empty or replaced in " +
+          Plural(lost_values[f], "citation that has", "citations that have") +
+          " it: the record ended or moved on before it");
     }
     if (lost_lines[f] > 0) {
       outcome.warnings.push_back(labels[f] + " lost " +

@@ -187,39 +187,48 @@ TEST(SurveyTest, NoSuggestionWithoutATagInEveryCitation) {
             std::string::npos);
 }
 
-TEST(SurveyTest, ExplainsTheFaultsOfANaturalChoice) {
-  // The abstract's continuation lines join the title, and the second
-  // citation lacks the last label, so its record runs into the third.
-  const std::string text =
-      "PMID- 1\nTI  - Title one\nAB  - Abstract one\n      goes on\nAU  - A1\nSO  - Source one\n\n"
-      "PMID- 2\nTI  - Title two\nAU  - B1\n\n"
-      "PMID- 3\nTI  - Title three\nAU  - C1\nSO  - Source three\n";
-  MemorySource source(text);
-  const SurveyFindings f = SurveyDownloadWithLabels(source, {"PMID", "TI", "AU", "SO"});
-  EXPECT_EQ(f.trial.citations, 3u);
-  EXPECT_EQ(f.trial.right, 0u);
-  EXPECT_EQ(f.trial.merged_rows, 1u);
-  EXPECT_EQ(f.trial.foreign_lines, 1u);
-  const std::vector<std::string> expected = {
-      "1 row holds 2 citations: a record ran on into the next citation",
-      "1 line (continuation lines of AB) joined TI in 1 citation: list that tag, or end the list "
-      "before it",
+TEST(SurveyTest, ExplainsEachFault) {
+  // clang-format off
+  struct Case {
+    const char* name;
+    std::string download;
+    std::vector<std::string> labels;
+    std::size_t right;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"the abstract's continuation joins the title; a citation without the last label runs on",
+       "PMID- 1\nTI  - Title one\nAB  - Abstract one\n      goes on\nAU  - A1\nSO  - Source one\n\n"
+       "PMID- 2\nTI  - Title two\nAU  - B1\n\n"
+       "PMID- 3\nTI  - Title three\nAU  - C1\nSO  - Source three\n",
+       {"PMID", "TI", "AU", "SO"}, 0,
+       {"1 row holds 2 citations: a record ran on into the next citation",
+        "1 continuation line of AB joined TI in 1 citation: list AB, or end the list before it"}},
+      {"another tag between two authors: the second replaces the first",
+       "PMID- 1\nTI  - T1\nAU  - A1\nAD  - Place\nAU  - A2\nSO  - S1\n\n"
+       "PMID- 2\nTI  - T2\nAU  - B1\nSO  - S2\n",
+       {"PMID", "TI", "AU", "SO"}, 1,
+       {"AU keeps only some of its values in 1 citation: a repeated tag that comes back after "
+        "another tag replaces what it held"}},
+      {"labels of four characters leave no room for the indent",
+       "PMID- 1\nTITL- Title one\n      goes on\nSORC- S1\n\nPMID- 2\nTITL- Title two\nSORC- S2\n",
+       {"PMID", "TITL", "SORC"}, 1,
+       {"TITL lost 1 continuation line in 1 citation: they ended the record, or no label keeps "
+        "indented lines"}},
+      {"a continuation line right before the last label ends the record",
+       "PMID- 1\nOWN - NLM\nTI  - Title one\n      goes on\nSO  - S1\n\n"
+       "PMID- 2\nOWN - NLM\nTI  - Title two\nSO  - S2\n",
+       {"PMID", "TI", "SO"}, 1,
+       {"TI lost 1 continuation line in 1 citation: they ended the record, or no label keeps "
+        "indented lines",
+        "SO is empty or replaced in 1 citation that has it: the record ended or moved on before it"}},
   };
-  EXPECT_EQ(f.trial.warnings, expected);
-}
-
-TEST(SurveyTest, ExplainsALostRepeat) {
-  // Another tag between two authors: the second replaces the first.
-  const std::string text =
-      "PMID- 1\nTI  - T1\nAU  - A1\nAD  - Place\nAU  - A2\nSO  - S1\n\n"
-      "PMID- 2\nTI  - T2\nAU  - B1\nSO  - S2\n";
-  MemorySource source(text);
-  const SurveyFindings f = SurveyDownloadWithLabels(source, {"PMID", "TI", "AU", "SO"});
-  EXPECT_EQ(f.trial.right, 1u);
-  ASSERT_EQ(f.trial.warnings.size(), 1u);
-  EXPECT_EQ(f.trial.warnings[0],
-            "AU keeps only some of its values in 1 citation: a repeated tag that comes back "
-            "after another tag replaces what it held");
+  // clang-format on
+  for (const auto& c : cases) {
+    MemorySource source(c.download);
+    const SurveyFindings f = SurveyDownloadWithLabels(source, c.labels);
+    EXPECT_EQ(f.trial.right, c.right) << c.name;
+    EXPECT_EQ(f.trial.warnings, c.warnings) << c.name;
+  }
 }
 
 TEST(SurveyTest, ReadingInPartsFindsTheSame) {
