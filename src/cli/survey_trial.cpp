@@ -1,8 +1,11 @@
 #include "cli/survey_trial.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <thread>
 #include <tuple>
 
 #include "engine/clean_up_pass.h"
@@ -25,6 +28,8 @@ constexpr std::size_t kFinalists = 3;
 // Lists improved one change at a time, and the most changes each.
 constexpr std::size_t kClimbers = 2;
 constexpr std::size_t kClimbSteps = 6;
+// Threads that help with a round of trials on the first citations.
+constexpr std::size_t kTrialThreads = 3;
 
 /// Appends to a string that keeps its memory from one trial to the next.
 class StringSink : public ByteSink {
@@ -230,6 +235,29 @@ std::vector<std::string> LabelTrial::Labels(const std::vector<int>& tags) const 
 
 TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations,
                              bool explain) const {
+  return TryWith(tags, citations, explain, buffers_);
+}
+
+std::vector<TrialOutcome> LabelTrial::TryAll(const std::vector<std::vector<int>>& lists,
+                                             std::size_t citations) const {
+  std::vector<TrialOutcome> outcomes(lists.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&](Buffers& buffers) {
+    for (std::size_t i; (i = next.fetch_add(1)) < lists.size();) {
+      outcomes[i] = TryWith(lists[i], citations, false, buffers);
+    }
+  };
+  const std::size_t helpers = std::min(kTrialThreads, lists.size() / 8);
+  std::vector<Buffers> buffers(helpers);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work, std::ref(buffers[t]));
+  work(buffers_);
+  for (std::thread& thread : threads) thread.join();
+  return outcomes;
+}
+
+TrialOutcome LabelTrial::TryWith(const std::vector<int>& tags, std::size_t citations, bool explain,
+                                 Buffers& buffers) const {
   TrialOutcome outcome;
   outcome.tags = tags;
   citations = std::min(citations, citations_);
@@ -253,6 +281,8 @@ TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations
   }
   settings.PackedLabels = MakePackedLabels(settings.LabelList);
 
+  std::string& work_ = buffers.work;
+  std::string& output_ = buffers.output;
   work_.clear();
   output_.clear();
   try {
@@ -454,20 +484,36 @@ TrialOutcome LabelTrial::Search(std::string& why_not, const std::vector<bool>* a
   const std::size_t min_labels = std::min<std::size_t>(4, max_labels);
   const std::size_t screen = std::min(kScreenCitations, citations_);
 
-  std::vector<TrialOutcome> beam;
-  beam.push_back(Try({opening_}, screen, false));
+  // Lists tried in the first round, by their tags.
+  std::map<std::vector<int>, TrialOutcome> screened;
+  const auto screen_all = [&](std::vector<std::vector<int>> lists) {
+    std::vector<std::vector<int>> fresh;
+    for (const auto& tags : lists) {
+      if (!screened.contains(tags) && std::find(fresh.begin(), fresh.end(), tags) == fresh.end()) {
+        fresh.push_back(tags);
+      }
+    }
+    std::vector<TrialOutcome> outcomes = TryAll(fresh, screen);
+    for (TrialOutcome& outcome : outcomes) screened[outcome.tags] = std::move(outcome);
+    std::vector<TrialOutcome> result;
+    for (const auto& tags : lists) result.push_back(screened[tags]);
+    return result;
+  };
+
+  std::vector<TrialOutcome> beam = screen_all({{opening_}});
   std::vector<TrialOutcome> pool;
   for (std::size_t size = 2; size <= max_labels; ++size) {
-    std::vector<TrialOutcome> next;
+    std::vector<std::vector<int>> lists;
     for (const TrialOutcome& list : beam) {
       for (int tag : every) {
         // In the order of the records: each label after the one before.
         if (list.tags.size() > 1 && tag <= list.tags.back()) continue;
         std::vector<int> tags = list.tags;
         tags.push_back(tag);
-        next.push_back(Try(tags, screen, false));
+        lists.push_back(tags);
       }
     }
+    std::vector<TrialOutcome> next = screen_all(lists);
     std::sort(next.begin(), next.end(), Better);
     if (size >= min_labels) pool.insert(pool.end(), next.begin(), next.end());
     if (next.size() > kBeamWidth) next.resize(kBeamWidth);
@@ -484,12 +530,11 @@ TrialOutcome LabelTrial::Search(std::string& why_not, const std::vector<bool>* a
   for (std::size_t i = 0; i < climbers; ++i) {
     TrialOutcome current = pool[i];
     for (std::size_t step = 0; step < kClimbSteps; ++step) {
-      TrialOutcome best_near = current;
+      std::vector<std::vector<int>> near;
       auto consider = [&](std::vector<int> tags) {
         if (tags.size() < min_labels || tags.size() > max_labels) return;
         std::sort(tags.begin() + 1, tags.end());
-        TrialOutcome near = Try(tags, screen, false);
-        if (Better(near, best_near)) best_near = std::move(near);
+        near.push_back(std::move(tags));
       };
       const std::vector<int>& tags = current.tags;
       for (int tag : every) {
@@ -507,6 +552,10 @@ TrialOutcome LabelTrial::Search(std::string& why_not, const std::vector<bool>* a
         std::vector<int> removed = tags;
         removed.erase(removed.begin() + static_cast<long>(k));
         consider(removed);
+      }
+      TrialOutcome best_near = current;
+      for (TrialOutcome& outcome : screen_all(near)) {
+        if (Better(outcome, best_near)) best_near = std::move(outcome);
       }
       if (best_near.tags == current.tags) break;
       current = std::move(best_near);

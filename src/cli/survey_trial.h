@@ -93,6 +93,17 @@ class LabelTrial {
   std::vector<std::string> Labels(const std::vector<int>& tags) const;
 
  private:
+  // The work file and the output of a trial, kept for their memory.
+  struct Buffers {
+    std::string work;
+    std::string output;
+  };
+  TrialOutcome TryWith(const std::vector<int>& tags, std::size_t citations, bool explain,
+                       Buffers& buffers) const;
+  // Tries the lists on the first `citations` citations, side by side.
+  std::vector<TrialOutcome> TryAll(const std::vector<std::vector<int>>& lists,
+                                   std::size_t citations) const;
+
   struct LineInfo {
     int tag = -1;       // label lines: tag index (-1: not in the table)
     int owner = -1;     // the tag whose field the line belongs to, -1 for none
@@ -112,9 +123,7 @@ class LabelTrial {
   std::vector<std::size_t> first_line_;  // per citation, and one past the last
   std::vector<std::size_t> cut_;         // skeleton bytes to try c citations, per c
   std::size_t citations_ = 0;
-  // The work file and the output of the last trial, kept for their memory.
-  mutable std::string work_;
-  mutable std::string output_;
+  mutable Buffers buffers_;  // for Try
 };
 
 /// Which wanted field a tag holds: 0 title, 1 authors, 2 source, 3 year,
