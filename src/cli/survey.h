@@ -21,7 +21,8 @@ struct SuggestedParameters {
 
 /// Surveys the download at `path` and returns the parameters it suggests, or
 /// nothing, with a one-line reason in `why_not`, when the download allows no
-/// suggestion (it fits no layout, no tag is in every citation, ...).
+/// suggestion (it fits no layout, no tag is in every citation, ...) or cannot
+/// be read (the program's message). `path` "-" reads standard input to its end.
 std::optional<SuggestedParameters> SuggestParameters(const std::string& path, std::string& why_not);
 
 /// `citeweld survey ARGS...` (the arguments after "survey"): prints the report
