@@ -1,17 +1,421 @@
 #include "cli/survey.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "errors/error_trap.h"
+#include "files/failure.h"
+#include "files/file_system.h"
 
 namespace citeweld {
+namespace {
 
-std::optional<SuggestedParameters> SuggestParameters(const std::string&, std::string& why_not) {
-  why_not = "the survey is not built yet";
-  return std::nullopt;
+constexpr const char* kUsage = "usage: citeweld survey DOWNLOAD [--json]\n";
+
+/// Standard input as a byte source.
+class StandardInput : public ByteSource {
+ public:
+  std::size_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(0, buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) throw Failure(ErrorNumberFromErrno(errno));
+    }
+  }
+};
+
+[[noreturn]] void FailWith(int err) { throw Failure(ErrorNumberFromErrno(err)); }
+
+std::string MessageFor(int error_number) {
+  const char* message = ErrorMessage(error_number);
+  if (message[0] != '\0') return message;
+  return ErrorDescription(error_number);
 }
 
-int RunSurvey(const std::vector<std::string>&) {
-  std::fputs("citeweld: survey is not built yet\n", stderr);
-  return 1;
+/// Surveys the file at `path` ("-": standard input).
+SurveyFindings SurveyPath(const std::string& path) {
+  if (path == "-") {
+    StandardInput input;
+    return SurveyDownload(input);
+  }
+  return SurveyFile(path);
+}
+
+}  // namespace
+
+namespace {
+
+/// One reading of a download, in one piece or in parts: the first part
+/// keeps the sample and chooses the layout and the opening tag; later parts
+/// are counted on their own and added in order.
+class Surveyor {
+ public:
+  /// Reads the first part of the download (all of it, or up to a line end).
+  void ScanFirst(ByteSource& source) {
+    LineScanner scanner(source);
+    scanner.Run([&](const ScannedLine& line) {
+      const LineShape shape = ShapeOf(line);
+      found_.shapes.Add(shape);
+      if (!decided_) {
+        if (!sample_.Full()) {
+          sample_.Add(line, shape);
+          return;
+        }
+        Decide();
+      }
+      if (tally_) tally_->Add(shape, line.head);
+    });
+    found_.bytes = scanner.Facts();
+  }
+
+  /// Chooses the layout and the opening tag from the sample, unless the
+  /// sample filled up and chose them already; `whole`: the first part was
+  /// the whole download.
+  void DecideAfterFirst(bool whole) {
+    if (decided_) return;
+    sample_.SetWhole(whole);
+    Decide();
+  }
+
+  /// A later part, counted on its own (safe on another thread: it only
+  /// reads what the first part decided).
+  struct Part {
+    ByteFacts bytes;
+    ShapeCounts shapes;
+    std::optional<TagTally> tally;
+  };
+  void ScanPart(ByteSource& source, std::uint64_t offset, Part& part) const {
+    LineScanner scanner(source, offset);
+    if (tally_) part.tally.emplace(found_.layout, found_.opening_tag);
+    scanner.Run([&](const ScannedLine& line) {
+      const LineShape shape = ShapeOf(line);
+      part.shapes.Add(shape);
+      if (part.tally) part.tally->Add(shape, line.head);
+    });
+    part.bytes = scanner.Facts();
+  }
+
+  /// Adds a later part; parts after a Ctrl-Z are not text and add nothing.
+  void Add(const Part& part) {
+    ByteFacts& b = found_.bytes;
+    b.size += part.bytes.size;
+    if (b.ctrl_z) return;
+    const ByteFacts& p = part.bytes;
+    if (p.longest_line > b.longest_line) {
+      b.longest_line = p.longest_line;
+      b.longest_line_number = b.lines + p.longest_line_number;
+    }
+    b.lines += p.lines;
+    b.crlf += p.crlf;
+    b.cr += p.cr;
+    b.lf += p.lf;
+    b.unended += p.unended;
+    b.nul_bytes += p.nul_bytes;
+    if (b.utf8 && !p.utf8) {
+      b.utf8 = false;
+      b.first_bad_utf8 = p.first_bad_utf8;
+    }
+    if (p.ctrl_z) {
+      b.ctrl_z = true;
+      b.ctrl_z_offset = p.ctrl_z_offset;
+    }
+    found_.shapes.Add(part.shapes);
+    if (tally_ && part.tally) tally_->Absorb(*part.tally);
+  }
+
+  /// Builds the trial of label lists on the sample and, with `beside`,
+  /// starts searching on a thread of its own while the rest is read.
+  void StartTrial(bool beside) {
+    if (!tally_ || trial_) return;
+    trial_.emplace(sample_, found_.layout, *tally_);
+    // The trial keeps what it needs of the sample.
+    sample_ = SurveySample();
+    if (beside) searcher_ = std::thread([this] { searched_ = trial_->Search(search_why_); });
+  }
+
+  ~Surveyor() {
+    if (searcher_.joinable()) searcher_.join();
+  }
+
+  /// Counts, then the best label list found on the sample (or just
+  /// `labels`, when given, tried).
+  SurveyFindings Finish(const std::vector<std::string>* labels = nullptr) {
+    found_.tagged_lines = found_.shapes.Tagged();
+    found_.continuation_lines = found_.shapes.Indented();
+    if (!tally_) return std::move(found_);
+    tally_->Finish();
+    found_.label_lines = tally_->LabelLines();
+    found_.data_in_place = tally_->DataInPlace();
+    found_.continuation_indent = tally_->ContinuationIndent(found_.indent_lines);
+    found_.citations = tally_->Citations();
+    found_.tags = tally_->Rows();
+    found_.untabled_lines = tally_->UntabledTagLines();
+    StartTrial(false);
+    if (searcher_.joinable()) {
+      searcher_.join();
+    } else if (!labels) {
+      searched_ = trial_->Search(search_why_);
+    }
+    if (found_.tags.size() < 2) {
+      found_.no_suggestion = "the download holds fewer than two tags";
+      return std::move(found_);
+    }
+    if (labels) {
+      std::vector<int> tags;
+      for (const std::string& label : *labels) {
+        const int tag = tally_->Find(label);
+        if (tag < 0 || static_cast<std::size_t>(tag) >= trial_->Tags()) {
+          found_.no_suggestion = "the download has no tag " + label;
+          return std::move(found_);
+        }
+        tags.push_back(tag);
+      }
+      found_.trial = trial_->Try(tags, trial_->Citations(), true);
+    } else {
+      found_.trial = std::move(searched_);
+      found_.no_suggestion = search_why_;
+      // The search knew the sample's citations only: a tag that some later
+      // citation lacks is searched without.
+      std::vector<bool> every(found_.tags.size());
+      bool all_every = true;
+      for (std::size_t i = 0; i < found_.tags.size(); ++i)
+        every[i] = found_.tags[i].citations == found_.citations;
+      for (int tag : found_.trial.tags)
+        all_every = all_every && every[static_cast<std::size_t>(tag)];
+      if (!all_every) {
+        found_.no_suggestion.clear();
+        found_.trial = trial_->Search(found_.no_suggestion, &every);
+      }
+    }
+    if (!found_.trial.tags.empty()) {
+      SuggestedParameters suggested;
+      suggested.LabelLength = found_.layout.width;
+      suggested.DataColumn = found_.layout.DataColumn();
+      suggested.Labels = trial_->Labels(found_.trial.tags);
+      found_.suggested = suggested;
+      if (!labels) NoteLeftOut();
+    }
+    return std::move(found_);
+  }
+
+ private:
+  void NoteLeftOut() {
+    static const char* const kNames[] = {"title", "authors", "source", "year", "DOI"};
+    std::vector<bool> listed(5, false);
+    for (const std::string& label : found_.suggested->Labels) {
+      if (WantedField(label) >= 0) listed[static_cast<std::size_t>(WantedField(label))] = true;
+    }
+    for (int field = 0; field < 5; ++field) {
+      std::vector<std::string> tags;
+      for (const TagRow& row : found_.tags) {
+        if (WantedField(row.tag) == field && row.citations == found_.citations)
+          tags.push_back(row.tag);
+      }
+      if (!listed[static_cast<std::size_t>(field)] && !tags.empty()) {
+        found_.left_out.emplace_back(kNames[field], tags);
+      }
+    }
+  }
+
+  // The layout and the opening tag come from the sample; its lines are
+  // then counted like all the lines after it.
+  void Decide() {
+    decided_ = true;
+    found_.layout = ChooseLayout(found_.shapes, found_.no_layout);
+    if (!found_.layout.Found()) return;
+    found_.opening_tag = ChooseOpeningTag(sample_, found_.layout);
+    tally_.emplace(found_.layout, found_.opening_tag);
+    for (const SurveySample::Line& line : sample_.Lines()) tally_->Add(line.shape, line.Head());
+  }
+
+  SurveyFindings found_;
+  SurveySample sample_;
+  std::optional<TagTally> tally_;
+  bool decided_ = false;
+  std::optional<LabelTrial> trial_;
+  std::thread searcher_;  // the search beside the reading of the parts
+  TrialOutcome searched_;
+  std::string search_why_;
+};
+
+/// Bytes [begin, end) of an open file.
+class FilePart : public ByteSource {
+ public:
+  FilePart(int fd, std::uint64_t begin, std::uint64_t end) : fd_(fd), pos_(begin), end_(end) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::uint64_t left = end_ - pos_;
+    if (left < size) size = static_cast<std::size_t>(left);
+    if (size == 0) return 0;
+    for (;;) {
+      const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(pos_));
+      if (n >= 0) {
+        pos_ += static_cast<std::uint64_t>(n);
+        return static_cast<std::size_t>(n);
+      }
+      if (errno != EINTR) throw Failure(ErrorNumberFromErrno(errno));
+    }
+  }
+
+ private:
+  int fd_;
+  std::uint64_t pos_;
+  std::uint64_t end_;
+};
+
+/// The start of the first line that begins at or after `offset`.
+std::uint64_t LineStartAfter(int fd, std::uint64_t offset, std::uint64_t size) {
+  if (offset == 0 || offset >= size) return std::min(offset, size);
+  // The line that the offset falls in ends at the first CR or LF from the
+  // byte before it on (a CR LF stays in one piece).
+  std::uint64_t pos = offset - 1;
+  char window[4096];
+  FilePart part(fd, pos, size);
+  bool after_cr = false;
+  for (std::size_t n; (n = part.Read(window, sizeof window)) > 0; pos += n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (after_cr) return pos + i + (window[i] == '\n' ? 1 : 0);
+      if (window[i] == '\n') return pos + i + 1;
+      if (window[i] == '\r') after_cr = true;
+    }
+  }
+  return size;
+}
+
+}  // namespace
+
+SurveyFindings SurveyDownload(ByteSource& download) {
+  Surveyor surveyor;
+  surveyor.ScanFirst(download);
+  surveyor.DecideAfterFirst(true);
+  return surveyor.Finish();
+}
+
+SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
+                                        const std::vector<std::string>& labels) {
+  Surveyor surveyor;
+  surveyor.ScanFirst(download);
+  surveyor.DecideAfterFirst(true);
+  return surveyor.Finish(&labels);
+}
+
+SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
+  InputFile file = InputFile::Open(path);
+  // Only a regular file is read in parts (a second opening of a pipe could
+  // wait for ever).
+  struct stat st;
+  if (::stat(file.Path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) < plan.parts_from) {
+    return SurveyDownload(file);
+  }
+  const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) FailWith(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  Surveyor surveyor;
+  const std::uint64_t first_end = LineStartAfter(fd, plan.first_part, size);
+  FilePart first(fd, 0, first_end);
+  surveyor.ScanFirst(first);
+  surveyor.DecideAfterFirst(first_end == size);
+  surveyor.StartTrial(true);
+  // The rest in parts of nearly equal size, each from a line start.
+  const std::uint64_t rest = size - first_end;
+  std::size_t parts = std::max<std::size_t>(
+      1, std::min<std::size_t>(plan.max_parts, rest / std::max<std::uint64_t>(plan.min_part, 1)));
+  std::vector<std::uint64_t> bounds{first_end};
+  for (std::size_t i = 1; i < parts; ++i) {
+    bounds.push_back(
+        std::max(bounds.back(), LineStartAfter(fd, first_end + rest * i / parts, size)));
+  }
+  bounds.push_back(size);
+  std::vector<Surveyor::Part> results(parts);
+  std::vector<std::exception_ptr> failures(parts);
+  std::vector<std::thread> workers;
+  for (std::size_t i = 0; i < parts; ++i) {
+    workers.emplace_back([&, i] {
+      try {
+        FilePart part(fd, bounds[i], bounds[i + 1]);
+        surveyor.ScanPart(part, bounds[i], results[i]);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (std::size_t i = 0; i < parts; ++i) {
+    if (failures[i]) std::rethrow_exception(failures[i]);
+    surveyor.Add(results[i]);
+  }
+  return surveyor.Finish();
+}
+
+std::optional<SuggestedParameters> SuggestParameters(const std::string& path,
+                                                     std::string& why_not) {
+  try {
+    SurveyFindings found = SurveyPath(path);
+    if (!found.layout.Found()) {
+      why_not = "no layout fits: " + found.no_layout;
+    } else if (!found.suggested) {
+      why_not = found.no_suggestion;
+    }
+    return found.suggested;
+  } catch (const Failure& failure) {
+    why_not = MessageFor(failure.ErrorNumber);
+    return std::nullopt;
+  }
+}
+
+int RunSurvey(const std::vector<std::string>& args) {
+  bool json = false;
+  std::string path;
+  bool have_path = false;
+  for (const std::string& arg : args) {
+    if (arg == "--json") {
+      json = true;
+    } else if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "citeweld: survey: unknown option %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    } else if (have_path) {
+      std::fprintf(stderr, "citeweld: survey: one download only\n%s", kUsage);
+      return 2;
+    } else {
+      path = arg;
+      have_path = true;
+    }
+  }
+  if (!have_path) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  SurveyFindings found;
+  try {
+    found = SurveyPath(path);
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "citeweld: %s: %s\n", path.c_str(),
+                 MessageFor(failure.ErrorNumber).c_str());
+    return 1;
+  }
+  const std::string text = json ? SurveyJson(found, path) : SurveyReport(found, path);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "citeweld: %s: %s\n", "standard output",
+                 MessageFor(ErrorNumberFromErrno(errno)).c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace citeweld

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "cli/survey_scan.h"
+#include "cli/survey_tally.h"
+#include "cli/survey_trial.h"
+#include "files/byte_stream.h"
 
 namespace citeweld {
 
@@ -15,11 +21,63 @@ struct SuggestedParameters {
 
 /// Surveys the download at `path` and returns the parameters it suggests, or
 /// nothing, with a one-line reason in `why_not`, when the download allows no
-/// suggestion (it fits no layout, no tag is in every citation, ...).
+/// suggestion (it fits no layout, no tag is in every citation, ...) or cannot
+/// be read (the program's message). `path` "-" reads standard input to its end.
 std::optional<SuggestedParameters> SuggestParameters(const std::string& path, std::string& why_not);
 
 /// `citeweld survey ARGS...` (the arguments after "survey"): prints the report
 /// and returns the exit status.
 int RunSurvey(const std::vector<std::string>& args);
+
+/// Everything one reading of a download finds.
+struct SurveyFindings {
+  ByteFacts bytes;
+  ShapeCounts shapes;                    ///< every line, by shape
+  Layout layout;                         ///< kind kOther when none fits
+  std::string no_layout;                 ///< why none fits
+  std::uint64_t tagged_lines = 0;        ///< lines that begin with a tag of any width
+  std::uint64_t label_lines = 0;         ///< lines with a tag of the layout's width
+  std::uint64_t data_in_place = 0;       ///< label lines whose data begins at the data column
+  std::uint64_t continuation_lines = 0;  ///< indented lines
+  int continuation_indent = 0;           ///< their commonest indent, 0 when none
+  std::uint64_t indent_lines = 0;        ///< continuation lines with that indent
+  std::string opening_tag;
+  std::uint64_t citations = 0;
+  std::vector<TagRow> tags;          ///< in order of first appearance
+  std::uint64_t untabled_lines = 0;  ///< label lines of tags past the table's size
+  std::optional<SuggestedParameters> suggested;
+  std::string no_suggestion;  ///< why there is none
+  TrialOutcome trial;         ///< the suggestion tried on the first citations
+  /// Wanted fields that every citation has but the suggestion leaves out,
+  /// each with its tags: the search found no list that adds them and gets
+  /// as many citations right.
+  std::vector<std::pair<std::string, std::vector<std::string>>> left_out;
+};
+
+/// Reads `download` once and finds what it holds.
+SurveyFindings SurveyDownload(ByteSource& download);
+
+/// The same, but tries `labels` (tags of the download, in output order)
+/// instead of searching for the best list.
+SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
+                                        const std::vector<std::string>& labels);
+
+/// How a large file is read: a first part that holds the sample, then the
+/// rest in parts read side by side, each from a line start.
+struct SurveyPlan {
+  std::uint64_t parts_from = std::uint64_t{32} << 20;  ///< smaller files are read in one piece
+  std::uint64_t first_part = std::uint64_t{8} << 20;   ///< bytes before the rest is cut up
+  std::uint64_t min_part = std::uint64_t{16} << 20;
+  std::size_t max_parts = 4;
+};
+
+/// Surveys the file at `path` (the same findings as SurveyDownload).
+SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan = {});
+
+/// The report a person reads, for the download named `name`.
+std::string SurveyReport(const SurveyFindings& findings, const std::string& name);
+
+/// The same facts as one JSON object (with a final newline).
+std::string SurveyJson(const SurveyFindings& findings, const std::string& name);
 
 }  // namespace citeweld

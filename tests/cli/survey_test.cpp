@@ -1,0 +1,356 @@
+// `citeweld survey`: the findings on each real sample and on made-up
+// downloads, the command's messages and statuses, and the same findings
+// when a large file is read in parts.
+#include "cli/survey.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace citeweld {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sample(const std::string& name) {
+  return (fs::path(CITEWELD_SAMPLES_DIR) / name).string();
+}
+std::string Fixture(const std::string& name) {
+  return (fs::path(CITEWELD_SOURCE_DIR) / "tests/data/survey" / name).string();
+}
+
+SurveyFindings SurveyText(std::string_view text) {
+  MemorySource source(text);
+  return SurveyDownload(source);
+}
+
+const TagRow* RowOf(const SurveyFindings& f, const std::string& tag) {
+  for (const TagRow& row : f.tags) {
+    if (row.tag == tag) return &row;
+  }
+  return nullptr;
+}
+
+struct TagCheck {
+  const char* tag;
+  std::uint64_t lines, citations, continuation_lines, max_repeats;
+};
+
+TEST(SurveyTest, FindingsOnEverySample) {
+  // clang-format off
+  struct Case {
+    std::string path;
+    std::uint64_t lines, crlf, lf;
+    LineKind layout;
+    int label_length, data_column, indent;
+    const char* opening;
+    std::uint64_t citations, label_lines, continuation_lines, other_lines;
+    std::size_t tags;
+    std::vector<TagCheck> checks;
+  } cases[] = {
+      {Sample("medline-biopython-1.txt"), 42, 0, 42, LineKind::kDashTag, 4, 7, 6, "PMID", 1, 35, 6, 0, 29,
+       {{"AB", 1, 1, 6, 1}, {"MH", 7, 1, 0, 7}}},
+      {Sample("medline-biopython-2.txt"), 248, 0, 248, LineKind::kDashTag, 4, 7, 6, "PMID", 4, 187, 57, 0, 34,
+       {{"AU", 13, 4, 0, 4}, {"AB", 4, 4, 49, 1}, {"PT", 13, 4, 0, 5}}},
+      // Three "GN - " lines have their dash a column early: other lines.
+      {Sample("medline-rayyan-crlf.nbib"), 621, 621, 0, LineKind::kDashTag, 4, 7, 6, "PMID", 10, 480, 129, 3, 40,
+       {{"AB", 9, 9, 117, 1}, {"AD", 17, 7, 6, 7}, {"MH", 69, 10, 1, 14}}},
+      {Sample("medline-rispy-10records.txt"), 1136, 0, 1136, LineKind::kDashTag, 4, 7, 6, "PMID", 10, 832, 295, 0, 44,
+       {{"AU", 88, 10, 0, 17}, {"AD", 102, 10, 86, 30}, {"SO", 10, 10, 5, 1}}},
+      {Sample("ris-sciencedirect-jabref.ris"), 25, 0, 25, LineKind::kDashTag, 4, 7, 0, "TY", 1, 23, 0, 0, 16,
+       {{"AU", 4, 1, 0, 4}, {"KW", 5, 1, 0, 5}, {"ER", 1, 1, 0, 1}}},
+      // The cited references stand untagged on lines of their own.
+      {Sample("ris-scopus-bibx-cut.ris"), 2020, 0, 2020, LineKind::kDashTag, 4, 7, 0, "TY", 43, 981, 0, 997, 20,
+       {{"AU", 175, 43, 0, 11}, {"N1", 107, 43, 0, 3}, {"KW", 145, 32, 0, 6}}},
+      // Header lines before the first citation belong to none.
+      {Fixture("wos-plaintext.txt"), 48, 0, 48, LineKind::kSpacedTag, 2, 4, 3, "PT", 3, 37, 8, 0, 15,
+       {{"FN", 1, 0, 0, 0}, {"AU", 3, 3, 3, 1}, {"AB", 2, 2, 1, 1}, {"EF", 1, 1, 0, 1}}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const SurveyFindings f = SurveyFile(c.path);
+    const ByteFacts& b = f.bytes;
+    EXPECT_EQ(b.size, fs::file_size(c.path)) << c.path;
+    EXPECT_EQ(b.lines, c.lines) << c.path;
+    EXPECT_EQ(b.crlf, c.crlf) << c.path;
+    EXPECT_EQ(b.lf, c.lf) << c.path;
+    EXPECT_EQ(b.cr + b.unended + b.nul_bytes, 0u) << c.path;
+    EXPECT_FALSE(b.bom || b.ctrl_z) << c.path;
+    EXPECT_TRUE(b.utf8) << c.path;
+    ASSERT_TRUE(f.layout.Found()) << c.path << ": " << f.no_layout;
+    EXPECT_EQ(f.layout.kind, c.layout) << c.path;
+    EXPECT_EQ(f.layout.width, c.label_length) << c.path;
+    EXPECT_EQ(f.layout.DataColumn(), c.data_column) << c.path;
+    EXPECT_EQ(f.continuation_indent, c.indent) << c.path;
+    EXPECT_EQ(f.indent_lines, f.continuation_lines) << c.path << ": every indent is the same";
+    EXPECT_EQ(f.opening_tag, c.opening) << c.path;
+    EXPECT_EQ(f.citations, c.citations) << c.path;
+    EXPECT_EQ(f.label_lines, c.label_lines) << c.path;
+    EXPECT_EQ(f.data_in_place, f.label_lines) << c.path;
+    EXPECT_EQ(f.continuation_lines, c.continuation_lines) << c.path;
+    EXPECT_EQ(f.shapes.Indented() + f.shapes.Other() + f.tagged_lines - f.label_lines -
+                  f.continuation_lines,
+              c.other_lines)
+        << c.path;
+    EXPECT_EQ(f.tags.size(), c.tags) << c.path;
+    EXPECT_EQ(f.tags.front().tag, c.path.ends_with("wos-plaintext.txt") ? "FN" : c.opening)
+        << c.path;
+    for (const TagCheck& check : c.checks) {
+      const TagRow* row = RowOf(f, check.tag);
+      ASSERT_NE(row, nullptr) << c.path << " " << check.tag;
+      EXPECT_EQ(row->lines, check.lines) << c.path << " " << check.tag;
+      EXPECT_EQ(row->citations, check.citations) << c.path << " " << check.tag;
+      EXPECT_EQ(row->continuation_lines, check.continuation_lines) << c.path << " " << check.tag;
+      EXPECT_EQ(row->max_repeats, check.max_repeats) << c.path << " " << check.tag;
+    }
+    ASSERT_TRUE(f.suggested) << c.path << ": " << f.no_suggestion;
+    EXPECT_EQ(f.suggested->LabelLength, c.label_length) << c.path;
+    EXPECT_EQ(f.suggested->DataColumn, c.data_column) << c.path;
+    EXPECT_EQ(f.suggested->Labels.front(), c.opening) << c.path;
+    EXPECT_GE(f.suggested->Labels.size(), 4u) << c.path;
+    EXPECT_LE(f.suggested->Labels.size(), 6u) << c.path;
+    EXPECT_EQ(f.trial.citations, c.citations) << c.path;
+    EXPECT_EQ(f.trial.right, c.citations) << c.path;
+    EXPECT_TRUE(f.trial.warnings.empty()) << c.path << ": " << f.trial.warnings.front();
+  }
+}
+
+TEST(SurveyTest, ByteFactsOfAnOddDownload) {
+  // A byte-order mark, all three line ends, a NUL, and a Ctrl-Z before
+  // junk: the mark is not part of the first label line.
+  const std::string text =
+      std::string("\xEF\xBB\xBFPMID- 1\r\nTI  - One\rAU  - A\n\nPMID- 2\r\nTI  - T") + '\0' +
+      "wo\r\nAU  - B\n\x1a"
+      "PMID- 3\n";
+  const SurveyFindings f = SurveyText(text);
+  EXPECT_TRUE(f.bytes.bom);
+  EXPECT_EQ(f.bytes.crlf, 3u);
+  EXPECT_EQ(f.bytes.cr, 1u);
+  EXPECT_EQ(f.bytes.lf, 3u);
+  EXPECT_EQ(f.bytes.nul_bytes, 1u);
+  EXPECT_TRUE(f.bytes.ctrl_z);
+  EXPECT_EQ(f.bytes.size, text.size());
+  EXPECT_EQ(f.opening_tag, "PMID");
+  EXPECT_EQ(f.citations, 2u);
+  EXPECT_EQ(f.label_lines, 6u);
+  ASSERT_NE(RowOf(f, "PMID"), nullptr);
+  EXPECT_EQ(f.tags.front().tag, "PMID");
+  EXPECT_EQ(RowOf(f, "TI")->lines, 2u);
+  const std::string report = SurveyReport(f, "odd.txt");
+  EXPECT_NE(report.find("line ends CR LF 3, LF 3, CR 1\n"), std::string::npos) << report;
+  EXPECT_NE(
+      report.find(
+          "a byte-order mark at the start (not part of the first line), 1 NUL byte (dropped), "
+          "a Ctrl-Z at byte 60 ends the text"),
+      std::string::npos)
+      << report;
+}
+
+TEST(SurveyTest, SaysPlainlyWhenNothingFits) {
+  const SurveyFindings f = SurveyFile(Fixture("meeting-notes.txt"));
+  EXPECT_FALSE(f.layout.Found());
+  EXPECT_FALSE(f.suggested);
+  EXPECT_EQ(f.citations, 0u);
+  EXPECT_TRUE(f.tags.empty());
+  const std::string report = SurveyReport(f, "notes");
+  EXPECT_NE(
+      report.find(
+          "Layout     none fits: at most 0.0% of the 9 lines with text begin with a tag of one "
+          "width, and a download needs at least 20%\n"
+          "Suggested  nothing: without a layout no parameters can be given\n"),
+      std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("TAG"), std::string::npos) << "no table without a layout";
+  std::string why;
+  EXPECT_FALSE(SuggestParameters(Fixture("meeting-notes.txt"), why));
+  EXPECT_EQ(why,
+            "no layout fits: at most 0.0% of the 9 lines with text begin with a tag of one width, "
+            "and a download needs at least 20%");
+  const std::string json = SurveyJson(f, "notes");
+  EXPECT_NE(json.find("\"layout\": null"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"suggested\": null"), std::string::npos) << json;
+}
+
+TEST(SurveyTest, NoSuggestionWithoutATagInEveryCitation) {
+  const SurveyFindings f = SurveyText("PMID- 1\nTI  - A\n\nPMID- 2\nAU  - B\n\nPMID- 3\nSO  - C\n");
+  ASSERT_TRUE(f.layout.Found());
+  EXPECT_EQ(f.citations, 3u);
+  EXPECT_FALSE(f.suggested);
+  EXPECT_EQ(f.no_suggestion,
+            "no tag besides PMID is in every citation, so no label list can end every record");
+  EXPECT_NE(SurveyReport(f, "x").find("Suggested  nothing: no tag besides PMID"),
+            std::string::npos);
+}
+
+TEST(SurveyTest, ExplainsEachFault) {
+  // clang-format off
+  struct Case {
+    const char* name;
+    std::string download;
+    std::vector<std::string> labels;
+    std::size_t right;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"the abstract's continuation joins the title; a citation without the last label runs on",
+       "PMID- 1\nTI  - Title one\nAB  - Abstract one\n      goes on\nAU  - A1\nSO  - Source one\n\n"
+       "PMID- 2\nTI  - Title two\nAU  - B1\n\n"
+       "PMID- 3\nTI  - Title three\nAU  - C1\nSO  - Source three\n",
+       {"PMID", "TI", "AU", "SO"}, 0,
+       {"1 row holds 2 citations: a record ran on into the next citation",
+        "1 continuation line of AB joined TI in 1 citation: list AB, or end the list before it"}},
+      {"another tag between two authors: the second replaces the first",
+       "PMID- 1\nTI  - T1\nAU  - A1\nAD  - Place\nAU  - A2\nSO  - S1\n\n"
+       "PMID- 2\nTI  - T2\nAU  - B1\nSO  - S2\n",
+       {"PMID", "TI", "AU", "SO"}, 1,
+       {"AU keeps only some of its values in 1 citation: a repeated tag that comes back after "
+        "another tag replaces what it held"}},
+      {"labels of four characters leave no room for the indent",
+       "PMID- 1\nTITL- Title one\n      goes on\nSORC- S1\n\nPMID- 2\nTITL- Title two\nSORC- S2\n",
+       {"PMID", "TITL", "SORC"}, 1,
+       {"TITL lost 1 continuation line in 1 citation: they ended the record, or no label keeps "
+        "indented lines"}},
+      {"a continuation line right before the last label ends the record",
+       "PMID- 1\nOWN - NLM\nTI  - Title one\n      goes on\nSO  - S1\n\n"
+       "PMID- 2\nOWN - NLM\nTI  - Title two\nSO  - S2\n",
+       {"PMID", "TI", "SO"}, 1,
+       {"TI lost 1 continuation line in 1 citation: they ended the record, or no label keeps "
+        "indented lines",
+        "SO is empty or replaced in 1 citation that has it: the record ended or moved on before it"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    MemorySource source(c.download);
+    const SurveyFindings f = SurveyDownloadWithLabels(source, c.labels);
+    EXPECT_EQ(f.trial.right, c.right) << c.name;
+    EXPECT_EQ(f.trial.warnings, c.warnings) << c.name;
+  }
+}
+
+TEST(SurveyTest, ReadingInPartsFindsTheSame) {
+  // Every sample, and a download that mixes line ends and ends in a Ctrl-Z
+  // in its last part, read in one piece and in many small parts.
+  testing::TempDir dir;
+  std::string mixed;
+  for (int i = 0; i < 300; ++i) {
+    const char* end = i % 3 == 0 ? "\r\n" : (i % 3 == 1 ? "\n" : "\r");
+    mixed += "PMID- " + std::to_string(i) + end + "TI  - Title " + std::to_string(i) + end +
+             "      more title" + end + "AU  - A" + end +
+             (i % 7 == 0 ? "AU  - B" + std::string(end) : "") + "SO  - S" + end + end;
+  }
+  mixed += "\x1aPMID- 999\n";
+  dir.WriteFile("mixed.txt", mixed);
+  std::vector<std::string> paths = {(dir.path() / "mixed.txt").string(),
+                                    Fixture("wos-plaintext.txt")};
+  for (const auto& entry : fs::directory_iterator(CITEWELD_SAMPLES_DIR)) {
+    if (entry.path().extension() != ".md") paths.push_back(entry.path().string());
+  }
+  SurveyPlan plan;
+  plan.parts_from = 0;
+  plan.first_part = 2000;
+  plan.min_part = 300;
+  plan.max_parts = 7;
+  for (const std::string& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string whole = SurveyJson(SurveyText(bytes), "x");
+    const std::string parts = SurveyJson(SurveyFile(path, plan), "x");
+    // The labels are tried on the first part only, so the suggestions may differ.
+    EXPECT_EQ(parts.substr(0, parts.find("\"suggested\"")),
+              whole.substr(0, whole.find("\"suggested\"")))
+        << path;
+  }
+}
+
+// Runs `citeweld survey ARGS`; returns the status, with what it printed.
+int Survey(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = RunSurvey(args);
+  out = ::testing::internal::GetCapturedStdout();
+  err = ::testing::internal::GetCapturedStderr();
+  return status;
+}
+
+TEST(SurveyCommandTest, StatusesAndMessages) {
+  testing::TempDir dir;
+  fs::create_directory(dir.path() / "folder");
+  const std::string usage = "usage: citeweld survey DOWNLOAD [--json]\n";
+  // clang-format off
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{}, 2, usage},
+      {{"--csv", "a.txt"}, 2, "citeweld: survey: unknown option --csv\n" + usage},
+      {{"a.txt", "b.txt"}, 2, "citeweld: survey: one download only\n" + usage},
+      {{"nosuch.txt"}, 1, "citeweld: nosuch.txt: File Not Found\n"},
+      {{"folder"}, 1, "citeweld: folder: Invalid Path Name\n"},
+      {{"nodir/x.txt", "--json"}, 1, "citeweld: nodir/x.txt: Invalid Path Name\n"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    std::string out, err;
+    EXPECT_EQ(Survey(c.args, out, err), c.status) << c.err;
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(out, "") << c.err;
+  }
+  std::string out, err;
+  EXPECT_EQ(Survey({"--help"}, out, err), 0);
+  EXPECT_EQ(out, usage);
+  EXPECT_EQ(err, "");
+}
+
+TEST(SurveyCommandTest, ReportAndJson) {
+  const std::string path = Sample("medline-rispy-10records.txt");
+  std::string out, err;
+  ASSERT_EQ(Survey({path}, out, err), 0) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(out.rfind("Download   " + path + "\n", 0), 0u) << out;
+  EXPECT_NE(out.find("Citations  10, each beginning with PMID\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("AU           88       10  100.0%              0    17\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  citeweld convert -w 4 -c 7 -l PMID,"), std::string::npos) << out;
+  EXPECT_NE(out.find("tried on all 10 citations: 10 right"), std::string::npos) << out;
+  EXPECT_NE(
+      out.find(
+          "  left out: authors (FAU, AU), source (TA, JT, SO): the search found no list that adds "
+          "them and gets as many citations right\n"),
+      std::string::npos)
+      << out;
+
+  ASSERT_EQ(Survey({"--json", path}, out, err), 0) << err;
+  for (const char* key :
+       {"\"lines\": 1136,", "\"line_ends\": {\"crlf\": 0, \"lf\": 1136, \"cr\": 0, \"none\": 0},",
+        "\"bom\": false,", "\"utf8\": true,", "\"label_length\": 4,", "\"data_column\": 7,",
+        "\"continuation_indent\": 6,", "\"opening_tag\": \"PMID\",", "\"citations\": 10,",
+        "{\"tag\": \"AU\", \"lines\": 88, \"citations\": 10, \"continuation_lines\": 0, "
+        "\"max_repeats\": 17}",
+        "\"suggested\": {\"label_length\": 4, \"data_column\": 7, \"labels\": [\"PMID\", ",
+        "\"citations_tried\": 10, \"citations_right\": 10, \"warnings\": [], "
+        "\"left_out\": [{\"field\": \"authors\", \"tags\": [\"FAU\", \"AU\"]}, "
+        "{\"field\": \"source\", \"tags\": [\"TA\", \"JT\", \"SO\"]}]}"}) {
+    EXPECT_NE(out.find(key), std::string::npos) << key << "\n" << out;
+  }
+  EXPECT_EQ(out.front(), '{');
+  EXPECT_EQ(out.substr(out.size() - 2), "}\n");
+}
+
+TEST(SurveyCommandTest, StandardInput) {
+  testing::TempDir dir;
+  dir.WriteFile("in.txt", "TY  - JOUR\nTI  - A\nAU  - B\nPY  - 2001\nER  -\n");
+  std::FILE* saved = std::freopen((dir.path() / "in.txt").c_str(), "r", stdin);
+  ASSERT_NE(saved, nullptr);
+  std::string out, err;
+  EXPECT_EQ(Survey({"-", "--json"}, out, err), 0) << err;
+  EXPECT_NE(out.find("\"download\": \"-\","), std::string::npos) << out;
+  EXPECT_NE(out.find("\"citations\": 1,"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace citeweld
