@@ -33,26 +33,29 @@ void CountLines(TextReader& download, LineWriter& work_file, const PassSettings&
   const std::size_t label_length =
       static_cast<std::size_t>(settings.LabelLength < 0 ? 0 : settings.LabelLength);
   bool in_blank_run = false;
-  bool stray = false;  // in a run of continuation lines of a left-out tag
   LeftOutTag tag;
+  SeparatorTags& separators = stats.Separators;
+  // The tag whose continuation lines the kept lines now are, if any.
+  std::uint8_t stray = SeparatorTags::kNoTag;
+  // The entry of the separator written for the run that ends now.
+  const auto end_run = [&] {
+    stray = tag.size > 0 ? separators.Number(tag.Text()) : SeparatorTags::kNoTag;
+    separators.Push(stray);
+    in_blank_run = false;
+  };
   const LabelProbe probe(settings.LabelLength, settings.PackedLabels);
   while (!download.AtEnd()) {
     const std::string_view line = download.ReadTextLine();
     if (probe.IsLabelLine(line)) {
       ++stats.LinesKept;
-      const bool blank_led = !line.empty() && line.front() == ' ';
-      if (in_blank_run) {
-        stray = blank_led && tag.size > 0;
-        if (stray) NoteStrayTag(stats, tag.Text());
-      } else if (!blank_led) {
-        stray = false;
-      }
-      if (stray) ++stats.StrayContinuationLines;
+      if (in_blank_run) end_run();
+      if (line.empty() || line.front() != ' ') stray = SeparatorTags::kNoTag;
+      // A kept line that reads like a separator has an entry too: the tag
+      // it continues, so that pass two goes on seeing that tag after it.
+      if (line == kSeparatorLine) separators.Push(stray);
       work_file.WriteLineWithSlack(line);
-      in_blank_run = false;
     } else {
       tag.Take(line, label_length);
-      stray = false;
       if (!in_blank_run) {
         ++stats.SeparatorLines;
         work_file.WriteLine(kSeparatorLine);
@@ -63,6 +66,7 @@ void CountLines(TextReader& download, LineWriter& work_file, const PassSettings&
     LineCounter = NextCount(LineCounter);
     if (show) show(LineCounter);
   }
+  if (in_blank_run) end_run();
 }
 
 }  // namespace
@@ -79,12 +83,32 @@ void CountingCleanUpPass(TextReader& download, LineWriter& work_file, const Pass
   }
 }
 
-void NoteStrayTag(PassStats& stats, std::string_view tag) {
-  auto& tags = stats.StrayContinuationTags;
-  for (const std::string& known : tags) {
-    if (known == tag) return;
+std::uint8_t SeparatorTags::Number(std::string_view tag) {
+  const std::lock_guard lock(mutex_);
+  for (std::size_t i = 0; i < tags_.size(); ++i) {
+    if (tags_[i] == tag) return static_cast<std::uint8_t>(i);
   }
-  if (tags.size() < PassStats::kMaxStrayTags) tags.emplace_back(tag);
+  if (tags_.size() >= kNoTag) return kNoTag;
+  tags_.emplace_back(tag);
+  return static_cast<std::uint8_t>(tags_.size() - 1);
+}
+
+void SeparatorTags::Push(std::uint8_t tag) {
+  const std::lock_guard lock(mutex_);
+  entries_.push_back(tag);
+}
+
+std::uint8_t SeparatorTags::Pop() {
+  const std::lock_guard lock(mutex_);
+  if (entries_.empty()) return kNoTag;  // not reached: pass one adds it first
+  const std::uint8_t tag = entries_.front();
+  entries_.pop_front();
+  return tag;
+}
+
+std::string SeparatorTags::Tag(std::uint8_t number) const {
+  const std::lock_guard lock(mutex_);
+  return number < tags_.size() ? tags_[number] : std::string();
 }
 
 }  // namespace citeweld

@@ -33,8 +33,4 @@ void CleanUpPass(TextReader& download, LineWriter& work_file, const PassSettings
 void CountingCleanUpPass(TextReader& download, LineWriter& work_file, const PassSettings& settings,
                      std::int16_t& LineCounter, Progress show, PassStats& stats);
 
-/// Adds `tag` to the stray continuation tags of `stats` unless it is there
-/// or the list is full.
-void NoteStrayTag(PassStats& stats, std::string_view tag);
-
 }  // namespace citeweld

@@ -57,6 +57,14 @@ void Count(PassStats& stats, const RecordBuilder& builder, const std::vector<std
   }
 }
 
+// The tags whose continuation lines were joined, in order of first appearance.
+void NameJoinedStrayTags(PassStats& stats, const std::vector<bool>& joined) {
+  for (std::size_t number = 0; number < joined.size(); ++number) {
+    if (!joined[number] || stats.StrayContinuationTags.size() >= PassStats::kMaxStrayTags) continue;
+    stats.StrayContinuationTags.push_back(stats.Separators.Tag(static_cast<std::uint8_t>(number)));
+  }
+}
+
 // After a failure: drop the half-built record and keep what was written.
 void Abandon(LineWriter& output, std::vector<std::string>& fields) {
   for (std::string& field : fields) std::string().swap(field);
@@ -79,10 +87,12 @@ void ConvertPass(TextReader& work_file, LineWriter& output, const PassSettings& 
     RecordBuilder builder(work_file, settings, FieldValues);
     if (stats != nullptr) {
       builder.WatchLastField();
+      builder.CountStrayLines(*stats);
       stats->EmptyFields.assign(FieldValues.size(), 0);
     }
     while (!work_file.AtEnd()) {
       const std::string_view line = work_file.ReadTextLine();
+      if (stats != nullptr) builder.NoteLine(line);
       if (!builder.StartsRecord(line)) continue;
       builder.Build(line);
       if (stats != nullptr) Count(*stats, builder, FieldValues);
@@ -92,6 +102,7 @@ void ConvertPass(TextReader& work_file, LineWriter& output, const PassSettings& 
       if (show) show(LineCounter);
     }
     output.Flush();
+    if (stats != nullptr) NameJoinedStrayTags(*stats, builder.JoinedStrayTags());
   } catch (const std::bad_alloc&) {
     Abandon(output, FieldValues);
     throw Failure(error_number::kOutOfMemory);

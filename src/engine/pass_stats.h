@@ -1,10 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace citeweld {
+
+/// The tags behind the work file's separator lines, handed from pass one to
+/// pass two (which may run at the same time, on another thread): one entry
+/// for every line of 12 blanks in the work file, in order, so that pass two
+/// knows whose continuation lines follow a separator. Pass one adds a
+/// separator's entry when the run of left-out lines ends, before it writes
+/// the next line, so pass two finds it there when it reads that line.
+class SeparatorTags {
+ public:
+  static constexpr std::uint8_t kNoTag = 255;  // a blank line, or no room for more tags
+
+  /// The number of `tag` (the left-out line's first L characters, trailing
+  /// blanks cut), given in order of first appearance.
+  std::uint8_t Number(std::string_view tag);
+  void Push(std::uint8_t tag);
+  /// The entry of the next line of 12 blanks. Only asked for after pass one
+  /// has added it.
+  std::uint8_t Pop();
+  /// The tag of a number.
+  std::string Tag(std::uint8_t number) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::uint8_t> entries_;
+  std::vector<std::string> tags_;
+};
 
 /// What the two passes saw, for an account of a conversion. Counted only
 /// when a pass is given one; the full-screen program passes none.
@@ -13,18 +42,17 @@ struct PassStats {
   std::uint64_t LinesRead = 0;       ///< lines of the download
   std::uint64_t LinesKept = 0;       ///< label lines copied to the work file
   std::uint64_t SeparatorLines = 0;  ///< separator lines written for the runs of other lines
-  /// Kept lines that begin with a blank right after a run of left-out
-  /// lines, and the kept blank-led lines that follow them: continuation
-  /// lines of a tag that was not listed, which pass two joins to the field
-  /// before them.
+  /// What pass two needs to know of the separators.
+  SeparatorTags Separators;
+
+  // Pass two.
+  /// Continuation lines of a tag that was not listed (lines that begin with
+  /// a blank, after a run of left-out lines) that pass two joined to a field.
   std::uint64_t StrayContinuationLines = 0;
-  /// The tags (the left-out line's first L characters, trailing blanks
-  /// cut) those lines continued, in order of first appearance; at most
+  /// The tags those lines continued, in order of first appearance; at most
   /// kMaxStrayTags of them.
   std::vector<std::string> StrayContinuationTags;
   static constexpr std::size_t kMaxStrayTags = 12;
-
-  // Pass two.
   std::uint64_t Records = 0;  ///< output lines written
   /// Records in which a line with the first label was met after the
   /// record's first line: one output line that holds two or more

@@ -74,7 +74,7 @@ void RecordBuilder::Build(std::string_view first_line) {
   int j = 0;  // FieldCursor
   for (;;) {
     if (j == 0) Assign(0, TextFromColumn(current));
-    current = work_file_.ReadTextLine();
+    current = ReadLine();
     if (work_file_.AtEnd()) return;
     const int k = LabelIndex(current);
     // Case D, the most frequent, is tested first: with j never below 0
@@ -85,6 +85,7 @@ void RecordBuilder::Build(std::string_view first_line) {
       // Field 0 takes a continuation even while it is empty: the cursor
       // never leaves the fields.
       if (fields_[static_cast<std::size_t>(j)].empty() && j > 0) --j;
+      NoteJoined();
       Append(j, CollapseLeadingBlanks(current));
     } else if (k == last_) {  // A: the last label collects the rest
       for (int i = j + 1; i <= last_ - 1; ++i) Clear(i);
@@ -130,10 +131,11 @@ void RecordBuilder::LastFieldLoop(std::string_view current) {
         Append(last_, ", ", TextFromColumn(collapsed));
       } else {
         if (watch_last_field_ && StartsRecord(collapsed)) first_label_again_ = true;
+        NoteJoined();
         Append(last_, collapsed);
       }
     }
-    current = work_file_.ReadTextLine();
+    current = ReadLine();
     if (work_file_.AtEnd()) current = kEndSentinel;
     if (current.size() >= blank_width_ &&
         current.substr(0, blank_width_).find_first_not_of(' ') == std::string_view::npos) {

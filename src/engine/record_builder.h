@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/clean_up_pass.h"
 #include "engine/label_key.h"
 #include "engine/pass_settings.h"
+#include "engine/pass_stats.h"
 #include "engine/text_reader.h"
 
 namespace citeweld {
@@ -39,6 +41,26 @@ class RecordBuilder {
   /// WatchLastField().
   bool MetFirstLabelAgain() const { return first_label_again_; }
   void WatchLastField() { watch_last_field_ = true; }
+
+  /// Counts into `stats` the continuation lines of tags not listed that are
+  /// joined to a field. Every line read from the work file, also those the
+  /// outer scan passes over, must then go through NoteLine.
+  void CountStrayLines(PassStats& stats) { stats_ = &stats; }
+  void NoteLine(std::string_view line) {
+    if (line == kSeparatorLine) {
+      ++separators_behind_;
+      line_is_stray_ = false;
+      return;
+    }
+    while (separators_behind_ > 0) {
+      stray_tag_ = stats_->Separators.Pop();
+      --separators_behind_;
+    }
+    if (line.empty() || line.front() != ' ') stray_tag_ = SeparatorTags::kNoTag;
+    line_is_stray_ = stray_tag_ != SeparatorTags::kNoTag;
+  }
+  /// The tag numbers whose lines were joined, by number.
+  const std::vector<bool>& JoinedStrayTags() const { return joined_tags_; }
 
  private:
   struct Key {
@@ -82,6 +104,19 @@ class RecordBuilder {
 
   void Append(int field, std::string_view joiner, std::string_view text);
   void Clear(int field);
+  // A line read from the work file, noted when stray lines are counted.
+  std::string_view ReadLine() {
+    const std::string_view line = work_file_.ReadTextLine();
+    if (stats_ != nullptr) NoteLine(line);
+    return line;
+  }
+  // The current line is being joined to a field.
+  void NoteJoined() {
+    if (stats_ == nullptr || !line_is_stray_) return;
+    ++stats_->StrayContinuationLines;
+    if (joined_tags_.size() <= stray_tag_) joined_tags_.resize(stray_tag_ + 1u);
+    joined_tags_[stray_tag_] = true;
+  }
   [[noreturn]] static void TooLarge();
 
   TextReader& work_file_;
@@ -100,6 +135,12 @@ class RecordBuilder {
   std::size_t record_size_ = 0;  // bytes in all fields together
   bool first_label_again_ = false;
   bool watch_last_field_ = false;  // also look for the first label in the last field
+  // Counting stray continuation lines (null: not counted).
+  PassStats* stats_ = nullptr;
+  std::uint64_t separators_behind_ = 0;  // separators read whose entry is not taken yet
+  std::uint8_t stray_tag_ = SeparatorTags::kNoTag;  // the tag the blank-led lines now continue
+  bool line_is_stray_ = false;
+  std::vector<bool> joined_tags_;
 };
 
 }  // namespace citeweld

@@ -200,6 +200,12 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
           "merged record numbers");
   }
   for (const std::uint64_t empty : stats.EmptyFields) Check(empty <= stats.Records, "empty fields");
+  // Every separator's entry was there when pass two asked for it, and the
+  // joined stray lines are kept lines with a tag behind them.
+  Check(stats.StrayContinuationLines <= stats.LinesKept &&
+            stats.StrayContinuationTags.size() <= PassStats::kMaxStrayTags &&
+            (small.error || (stats.StrayContinuationLines == 0) == stats.StrayContinuationTags.empty()),
+        "stray continuation counts");
   if (small.error) {
     Check(*small.error == error_number::kOutOfMemory ||
               *small.error == error_number::kInputPastEnd,
