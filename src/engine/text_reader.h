@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxLineLength = std::size_t{256} << 20;
 
 /// Readable bytes that follow every line the reader hands out (of no
 /// particular value), so that a copy of a short line may move a whole block.
-inline constexpr std::size_t kLineSlack = 64;
+inline constexpr std::size_t kLineSlack = 128;
 
 /// Reads a text file line by line through one large buffer. CR LF, a lone CR
 /// and a lone LF each end a line; the first Ctrl-Z ends the text; NUL bytes
