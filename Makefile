@@ -30,10 +30,12 @@ unit-asan: deps
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
 
 # Speed and memory of the conversion and the viewer, then a whole
-# conversion through the program in tmux (not part of `make test`).
+# conversion through the program in tmux, then the command line as whole
+# processes against cp and wc (not part of `make test`).
 bench: build
 	@scripts/bench
 	@scripts/bench-program
+	@scripts/bench-cli
 
 # The conversion engine under libFuzzer (clang), for a bounded time.
 fuzz:

@@ -11,7 +11,7 @@
 namespace citeweld {
 
 /// Bytes that WriteLineWithSlack may read past the end of its line.
-inline constexpr std::size_t kWriteSlack = 64;
+inline constexpr std::size_t kWriteSlack = 128;
 
 /// Writes text through one large buffer. The destructor does not write:
 /// whatever should reach the sink must be flushed first.

@@ -92,7 +92,11 @@ class RecordBuilder {
     std::string& value = fields_[static_cast<std::size_t>(field)];
     const std::size_t others = record_size_ - value.size();
     if (text.size() > max_record_size_ - others) TooLarge();
-    value.assign(text);
+    // Emptied and appended to rather than assigned: the library's append is
+    // the simpler call, and `text` never lies in a field (it is a line of
+    // the work file or a constant).
+    value.clear();
+    value.append(text);
     record_size_ = others + text.size();
   }
 

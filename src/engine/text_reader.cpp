@@ -1,9 +1,14 @@
 #include "engine/text_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "files/failure.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace citeweld {
 
@@ -13,15 +18,105 @@ namespace {
 // Room the copy of a line keeps between lines beyond the buffer size.
 constexpr std::size_t kKeptSpill = std::size_t{1} << 20;
 
+// Largest buffer, so that every position fits the list of marks.
+constexpr std::size_t kMaxBuffer = std::size_t{1} << 30;
+
+// Entries of the list of marks written past the last one (see ListWord).
+constexpr std::size_t kListSlack = 8;
+
+// Writes the positions of the set bits of `bits` (base + bit number) at
+// `out` and returns the position after them. Four are written without a
+// test, into the slack when there are fewer, and four more in one step when
+// there are more; a text with lines of more than 16 bytes, CR LF included,
+// never takes the branch, and a word of 64 bytes rarely holds more than 8.
+// `Bits` supplies Count (set bits) and Zeros (trailing zero bits, 64 for 0).
+template <typename Bits>
+inline std::uint32_t* ListWord(std::uint64_t bits, std::uint32_t base, std::uint32_t* out) {
+  const int count = Bits::Count(bits);
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    out[i] = base + static_cast<std::uint32_t>(Bits::Zeros(bits));
+    bits &= bits - 1;
+  }
+  if (count > 4) {
+#pragma GCC unroll 4
+    for (int i = 4; i < 8; ++i) {
+      out[i] = base + static_cast<std::uint32_t>(Bits::Zeros(bits));
+      bits &= bits - 1;
+    }
+    for (int i = 8; i < count; ++i) {
+      out[i] = base + static_cast<std::uint32_t>(Bits::Zeros(bits));
+      bits &= bits - 1;
+    }
+  }
+  return out + count;
+}
+
+// Lists the set bits of the first `size` bits of `words`; returns how many.
+template <typename Bits>
+inline std::size_t ListBits(const std::uint64_t* words, std::size_t size, std::uint32_t* out) {
+  std::uint32_t* const start = out;
+  const std::size_t whole = size / 64;
+  for (std::size_t w = 0; w < whole; ++w) {
+    out = ListWord<Bits>(words[w], static_cast<std::uint32_t>(w * 64), out);
+  }
+  if (size % 64 != 0) {
+    // Bits at and after `size` belong to a cut Ctrl-Z or are 0.
+    out = ListWord<Bits>(words[whole] & ((std::uint64_t{1} << (size % 64)) - 1),
+                         static_cast<std::uint32_t>(whole * 64), out);
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+using MarkLister = std::size_t (*)(const std::uint64_t* words, std::size_t size,
+                                   std::uint32_t* out);
+
+struct PortableBits {
+  static int Count(std::uint64_t bits) { return std::popcount(bits); }
+  static int Zeros(std::uint64_t bits) { return std::countr_zero(bits); }
+};
+
+std::size_t ListMarksPortably(const std::uint64_t* words, std::size_t size, std::uint32_t* out) {
+  return ListBits<PortableBits>(words, size, out);
+}
+
+#if defined(__x86_64__)
+// With the processor's own bit count and trailing-zero count, several times
+// quicker than the library's.
+struct ProcessorBits {
+  __attribute__((target("popcnt,bmi"))) static int Count(std::uint64_t bits) {
+    return static_cast<int>(_mm_popcnt_u64(bits));
+  }
+  __attribute__((target("popcnt,bmi"))) static int Zeros(std::uint64_t bits) {
+    return static_cast<int>(_tzcnt_u64(bits));
+  }
+};
+
+__attribute__((target("popcnt,bmi"), flatten)) std::size_t ListMarksWithPopcnt(
+    const std::uint64_t* words, std::size_t size, std::uint32_t* out) {
+  return ListBits<ProcessorBits>(words, size, out);
+}
+#endif
+
+MarkLister BestMarkLister() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi")) {
+    return ListMarksWithPopcnt;
+  }
+#endif
+  return ListMarksPortably;
+}
+
 }  // namespace
 
 TextReader::TextReader(ByteSource& source, std::size_t buffer_size,
                        std::size_t max_line_length)
     : source_(source),
-      buffer_size_(std::max<std::size_t>(buffer_size, 1)),
+      buffer_size_(std::clamp<std::size_t>(buffer_size, 1, kMaxBuffer)),
       max_line_length_(max_line_length),
       buffer_(buffer_size_ + kLineSlack),
       line_marks_(new std::uint64_t[buffer_size_ / 64 + 1]()),
+      mark_at_(new std::uint32_t[buffer_size_ + 1 + kListSlack]),
       map_line_bytes_(BestLineByteMapper()) {}
 
 bool TextReader::Fill() {
@@ -40,11 +135,16 @@ bool TextReader::Fill() {
   pos_ = 0;
   end_ = n;
   if (n == 0) return false;
-  // The mark at the end stops every search there.
-  if (n % 64 == 0) line_marks_[n / 64] = 0;
-  line_marks_[n / 64] |= std::uint64_t{1} << (n % 64);
-  SeekMarks();
+  ListMarks(n);
+  mark_ = 0;
   return true;
+}
+
+// Lists the marks of the first `size` bytes, then `size` itself, which stops
+// every search at the end.
+void TextReader::ListMarks(std::size_t size) {
+  static const MarkLister list = BestMarkLister();
+  mark_at_[list(line_marks_.get(), size, mark_at_.get())] = static_cast<std::uint32_t>(size);
 }
 
 void TextReader::Keep(std::string_view piece) {
@@ -92,7 +192,7 @@ std::string_view TextReader::ReadLineSlowly() {
       ended_ = true;
       return Spilled();
     }
-    const std::size_t hit = TakeMark(word_, marks_);
+    const std::size_t hit = TakeMark(mark_);
     const std::string_view piece(buffer_.get() + pos_, hit - pos_);
     if (hit == end_) {
       Keep(piece);
@@ -111,7 +211,7 @@ std::string_view TextReader::ReadLineSlowly() {
         pending_cr_ = true;
       } else if (buffer_[pos_] == kLf) {
         ++pos_;
-        TakeMark(word_, marks_);
+        TakeMark(mark_);
       }
     }
     // A view must leave unread bytes behind it, so that the look-ahead test

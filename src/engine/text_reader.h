@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxLineLength = std::size_t{256} << 20;
 
 /// Readable bytes that follow every line the reader hands out (of no
 /// particular value), so that a copy of a short line may move a whole block.
-inline constexpr std::size_t kLineSlack = 64;
+inline constexpr std::size_t kLineSlack = 128;
 
 /// Reads a text file line by line through one large buffer. CR LF, a lone CR
 /// and a lone LF each end a line; the first Ctrl-Z ends the text; NUL bytes
@@ -26,10 +26,10 @@ inline constexpr std::size_t kLineSlack = 64;
 /// spans a refill or holds NUL bytes. Either way kLineSlack readable bytes
 /// follow every line.
 ///
-/// Every refill marks the CR, LF and NUL bytes of the buffer in a bitmap, so
-/// that the end of a line is found by counting trailing zero bits, and cuts
-/// the buffer at a Ctrl-Z, so that the bytes in it are exactly the text
-/// still to read.
+/// Every refill marks the CR, LF and NUL bytes of the buffer in a bitmap,
+/// cuts the buffer at a Ctrl-Z, so that the bytes in it are exactly the
+/// text still to read, and lists the positions of the marks in order, so
+/// that the end of a line is the next entry of that list.
 class TextReader {
  public:
   explicit TextReader(ByteSource& source, std::size_t buffer_size = std::size_t{1} << 20,
@@ -51,21 +51,19 @@ class TextReader {
     // The usual line: ended by CR, CR LF or LF inside the buffer, with
     // unread bytes behind its line end. Anything else takes the full path.
     if (pos_ < end_) {
-      std::size_t word = word_;
-      std::uint64_t marks = marks_;
-      const std::size_t hit = TakeMark(word, marks);
+      std::size_t mark = mark_;
+      const std::size_t hit = TakeMark(mark);
       std::size_t next = hit + 1;
       if (next < end_ && hit - pos_ <= max_line_length_) {
         const char byte = buffer_[hit];
         if (byte == '\r' && buffer_[next] == '\n') {
           ++next;
-          TakeMark(word, marks);  // the LF
+          TakeMark(mark);  // the LF
         }
         if (byte != '\0' && next < end_) {
           const std::string_view line(buffer_.get() + pos_, hit - pos_);
           pos_ = next;
-          word_ = word;
-          marks_ = marks;
+          mark_ = mark;
           return line;
         }
       }
@@ -79,37 +77,32 @@ class TextReader {
   bool Fill();
   void Keep(std::string_view piece);
 
-  /// Removes the first mark from the cursor (`word`, `marks`) and returns
-  /// its position. There always is one: end_ is marked.
-  std::size_t TakeMark(std::size_t& word, std::uint64_t& marks) const {
-    while (marks == 0) marks = line_marks_[++word];
-    const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(marks));
-    marks &= marks - 1;
-    return at;
-  }
+  /// The position of mark `mark`, and `mark` moved on to the next. There
+  /// always is one at or after pos_: end_ is the last.
+  std::size_t TakeMark(std::size_t& mark) const { return mark_at_[mark++]; }
 
   std::string_view Spilled() const { return {spill_.data(), spill_size_}; }
 
-  /// Sets the cursor to the marks at or after pos_.
+  /// Moves the cursor on to the first mark at or after pos_.
   void SeekMarks() {
-    word_ = pos_ / 64;
-    marks_ = line_marks_[word_] & (~std::uint64_t{0} << (pos_ % 64));
+    while (mark_at_[mark_] < pos_) ++mark_;
   }
+
+  void ListMarks(std::size_t size);
 
   ByteSource& source_;
   std::size_t buffer_size_;
   std::size_t max_line_length_;
   AlignedBytes buffer_;         // buffer_size_ bytes, then kLineSlack more
-  // One bit per byte of buffer_, set for its line bytes (so for CR, LF and
-  // NUL: a Ctrl-Z only stands past end_), and a mark at end_.
+  // One bit per byte of buffer_, set for its line bytes.
   std::unique_ptr<std::uint64_t[]> line_marks_;
+  // The positions of the line bytes before end_ (CR, LF and NUL: a Ctrl-Z
+  // only stands past end_) in order, then end_ itself.
+  std::unique_ptr<std::uint32_t[]> mark_at_;
   LineByteMapper map_line_bytes_;
   std::size_t pos_ = 0;         // next unread byte in buffer_
-  // The marks at or after pos_ not yet taken: those of word word_ in
-  // marks_, then all of the words after it. Kept so that finding the next
-  // line end depends only on the last one and not on a reload of its word.
-  std::size_t word_ = 0;
-  std::uint64_t marks_ = 0;
+  // The first entry of mark_at_ not yet taken; mark_at_[mark_] >= pos_.
+  std::size_t mark_ = 0;
   std::size_t end_ = 0;         // bytes of text in buffer_
   bool source_done_ = false;    // the source returned 0 or the text met a Ctrl-Z
   bool ended_ = false;          // end of text reached; nothing more is read
