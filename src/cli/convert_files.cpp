@@ -157,6 +157,11 @@ std::size_t DescriptorSource::Read(char* buffer, std::size_t size) {
   }
 }
 
+DescriptorSink::DescriptorSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+  struct stat st;
+  regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void DescriptorSink::Write(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd_, data, size);
@@ -167,6 +172,15 @@ void DescriptorSink::Write(const char* data, std::size_t size) {
     if (n == 0) throw FileFailure(error_number::kDiskFull, name_);
     data += n;
     size -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+  }
+  // Start the disk writing the last 8 MiB without waiting for it; a failure
+  // here is met again, and reported, by the sync at the end.
+  constexpr std::uint64_t kStep = std::uint64_t{8} << 20;
+  if (regular_ && written_ - handed_to_disk_ >= kStep) {
+    ::sync_file_range(fd_, static_cast<off_t>(handed_to_disk_),
+                      static_cast<off_t>(written_ - handed_to_disk_), SYNC_FILE_RANGE_WRITE);
+    handed_to_disk_ = written_;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "files/byte_stream.h"
@@ -39,12 +40,17 @@ class DescriptorSource : public ByteSource {
 /// naming `name`.
 class DescriptorSink : public ByteSink {
  public:
-  DescriptorSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  DescriptorSink(int fd, std::string name);
   void Write(const char* data, std::size_t size) override;
 
  private:
   int fd_;
   std::string name_;
+  // For a regular file, the disk gets the bytes written so far while the
+  // conversion goes on, so that the sync before the rename has little left.
+  bool regular_ = false;
+  std::uint64_t written_ = 0;
+  std::uint64_t handed_to_disk_ = 0;
 };
 
 /// A descriptor closed by the destructor.
