@@ -1,6 +1,8 @@
 // Times both conversion passes file to file against a plain buffered copy
 // of the same download, best of a few rounds, and reports the peak resident
-// memory.
+// memory. The passes run one after the other through a work file, as Begin
+// Processing File runs them, and then at once with the work file in memory
+// between them, as `citeweld convert` runs them.
 //
 //   citeweld_bench DOWNLOAD WORK_DIRECTORY [ROUNDS]   (3 rounds by default)
 //
@@ -17,8 +19,10 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cli/convert_pipe.h"
 #include "engine/aligned_bytes.h"
 #include "engine/clean_up_pass.h"
 #include "engine/convert_pass.h"
@@ -107,7 +111,7 @@ double MegabytesPerSecond(std::uint64_t bytes, double seconds) {
 
 // The best of each phase over all rounds, and what the passes produced.
 struct Results {
-  Phase copy, one, two;
+  Phase copy, one, two, together;
   std::uint64_t input_bytes = 0, work_bytes = 0, output_bytes = 0;
   std::int16_t lines = 0, records = 0;
 };
@@ -163,6 +167,29 @@ void Round(const std::string& download, const std::string& directory, Results& r
   results.output_bytes = FileSize(output_name);
   DeleteFile(work_name);
   DeleteFile(output_name);
+
+  ::sync();
+  timer = PhaseTimer();
+  {
+    InputFile in = InputFile::Open(download);
+    OutputFile out = OutputFile::Create(output_name);
+    WorkPipe work;
+    std::int16_t lines = 0;
+    std::thread pass_one([&] {
+      TextReader reader(in);
+      LineWriter writer(work);
+      CleanUpPass(reader, writer, settings, lines, {});
+      work.CloseWriting();
+    });
+    TextReader reader(work);
+    LineWriter writer(out);
+    std::vector<std::string> fields;
+    ConvertPass(reader, writer, settings, fields, counter, show);
+    pass_one.join();
+    out.Close();
+  }
+  KeepBest(results.together, timer.Stop());
+  DeleteFile(output_name);
 }
 
 int Run(const std::string& download, const std::string& directory, int rounds) {
@@ -187,6 +214,11 @@ int Run(const std::string& download, const std::string& directory, int rounds) {
   std::printf("both passes  %8.3f %9.1f   ratio to the copy %.2f\n", both,
               MegabytesPerSecond(results.input_bytes, both),
               results.copy.seconds > 0 ? both / results.copy.seconds : 0);
+  std::printf("at once      %8.3f %9.1f   ratio to the copy %.2f (user %.3f, system %.3f)\n",
+              results.together.seconds,
+              MegabytesPerSecond(results.input_bytes, results.together.seconds),
+              results.copy.seconds > 0 ? results.together.seconds / results.copy.seconds : 0,
+              results.together.cpu.user, results.together.cpu.system);
   std::printf("counters     pass one %d, pass two %d\n", results.lines, results.records);
   std::printf("peak memory  %.1f MiB resident\n", static_cast<double>(usage.ru_maxrss) / 1024);
   return 0;

@@ -87,7 +87,8 @@ void RunPasses(int download_fd, const std::string& download_name, std::uint64_t 
       DescriptorSource source(download_fd, download_name, work.AbandonedFd());
       ProgressSource counted(source, progress);
       DownloadText text(counted);
-      LineWriter writer(work);
+      PublishingSink published(work, stats.Separators);
+      LineWriter writer(published);
       std::int16_t counter = 0;
       progress.StartPass(download_size, &stats.LinesRead, &records);
       CleanUpPass(text.reader(), writer, settings, counter, {}, &stats);

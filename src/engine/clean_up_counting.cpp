@@ -67,6 +67,7 @@ void CountLines(TextReader& download, LineWriter& work_file, const PassSettings&
     if (show) show(LineCounter);
   }
   if (in_blank_run) end_run();
+  separators.Publish();
 }
 
 }  // namespace
@@ -93,16 +94,21 @@ std::uint8_t SeparatorTags::Number(std::string_view tag) {
   return static_cast<std::uint8_t>(tags_.size() - 1);
 }
 
-void SeparatorTags::Push(std::uint8_t tag) {
+void SeparatorTags::Publish() {
+  if (unpublished_.empty()) return;
   const std::lock_guard lock(mutex_);
-  entries_.push_back(tag);
+  published_.insert(published_.end(), unpublished_.begin(), unpublished_.end());
+  unpublished_.clear();
 }
 
 std::uint8_t SeparatorTags::Pop() {
-  const std::lock_guard lock(mutex_);
-  if (entries_.empty()) return kNoTag;  // not reached: pass one adds it first
-  const std::uint8_t tag = entries_.front();
-  entries_.pop_front();
+  if (taken_.empty()) {
+    const std::lock_guard lock(mutex_);
+    taken_.swap(published_);
+  }
+  if (taken_.empty()) return kNoTag;  // not reached: pass one publishes it first
+  const std::uint8_t tag = taken_.front();
+  taken_.pop_front();
   return tag;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/byte_stream.h"
+
 namespace citeweld {
 
 /// The tags behind the work file's separator lines, handed from pass one to
@@ -14,25 +16,46 @@ namespace citeweld {
 /// for every line of 12 blanks in the work file, in order, so that pass two
 /// knows whose continuation lines follow a separator. Pass one adds a
 /// separator's entry when the run of left-out lines ends, before it writes
-/// the next line, so pass two finds it there when it reads that line.
+/// the next line, and publishes its entries before the work file's bytes
+/// reach pass two (see PublishingSink), so pass two finds them there when it
+/// reads that line. Entries move in batches: a lock per batch, not per line.
 class SeparatorTags {
  public:
   static constexpr std::uint8_t kNoTag = 255;  // a blank line, or no room for more tags
 
-  /// The number of `tag` (the left-out line's first L characters, trailing
-  /// blanks cut), given in order of first appearance.
+  /// Pass one: the number of `tag` (the left-out line's first L characters,
+  /// trailing blanks cut), given in order of first appearance.
   std::uint8_t Number(std::string_view tag);
-  void Push(std::uint8_t tag);
-  /// The entry of the next line of 12 blanks. Only asked for after pass one
-  /// has added it.
+  /// Pass one: adds an entry, seen by pass two once published.
+  void Push(std::uint8_t tag) { unpublished_.push_back(tag); }
+  /// Pass one: makes the entries added so far visible to pass two.
+  void Publish();
+  /// Pass two: the entry of the next line of 12 blanks.
   std::uint8_t Pop();
   /// The tag of a number.
   std::string Tag(std::uint8_t number) const;
 
  private:
   mutable std::mutex mutex_;
-  std::deque<std::uint8_t> entries_;
-  std::vector<std::string> tags_;
+  std::vector<std::uint8_t> unpublished_;  // pass one's own
+  std::deque<std::uint8_t> published_;     // under mutex_
+  std::deque<std::uint8_t> taken_;         // pass two's own
+  std::vector<std::string> tags_;          // under mutex_
+};
+
+/// Forwards the work file to `sink`, publishing pass one's separator
+/// entries first, for a pass two that reads the work file as it is written.
+class PublishingSink : public ByteSink {
+ public:
+  PublishingSink(ByteSink& sink, SeparatorTags& tags) : sink_(sink), tags_(tags) {}
+  void Write(const char* data, std::size_t size) override {
+    tags_.Publish();
+    sink_.Write(data, size);
+  }
+
+ private:
+  ByteSink& sink_;
+  SeparatorTags& tags_;
 };
 
 /// What the two passes saw, for an account of a conversion. Counted only
