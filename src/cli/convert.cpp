@@ -170,11 +170,10 @@ int Convert(const ConvertOptions& options, const ParameterSurvey& survey) {
       refusal->Message += " (" + from + " from the survey of the download)";
       return Refuse(*refusal);
     }
-    if (!options.Quiet) {
-      std::fprintf(stderr, "citeweld: using -w %d -c %d -l %s (%s from the survey)\n",
-                   chosen.LabelLength, chosen.DataColumn, Joined(chosen.Labels).c_str(),
-                   from.c_str());
-    }
+    // Also with -q: a script's log shows what its conversion used.
+    std::fprintf(stderr, "citeweld: using -w %d -c %d -l %s (%s from the survey)\n",
+                 chosen.LabelLength, chosen.DataColumn, Joined(chosen.Labels).c_str(),
+                 from.c_str());
   }
 
   PassSettings settings;

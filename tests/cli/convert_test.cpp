@@ -131,7 +131,8 @@ TEST(ConvertTest, TakesTheValuesLeftOutFromTheSurveyAndSaysWhich) {
   const Outcome suggested = Convert({"-q", "download.txt", "all.csv"},
                                 SuggestedParameters{4, 7, {"PMID", "TI", "AU", "SO"}});
   EXPECT_EQ(suggested.status, 0);
-  EXPECT_EQ(suggested.err, "") << "-q: nothing on standard error";
+  EXPECT_EQ(suggested.err, "citeweld: using -w 4 -c 7 -l PMID,TI,AU,SO (-w, -c, -l from the survey)\n")
+      << "-q leaves only the values used";
   EXPECT_EQ(dir.ReadFile("all.csv"),
             "\"1\",\"Title one continued\",\"Author one\",\"Source one\"\r\n");
 }
