@@ -16,6 +16,7 @@
 #include "cli/convert_options.h"
 #include "cli/convert_pipe.h"
 #include "cli/convert_progress.h"
+#include "cli/failure_report.h"
 #include "engine/byte_order_mark.h"
 #include "engine/clean_up_pass.h"
 #include "engine/convert_pass.h"
@@ -42,13 +43,6 @@ constexpr const char* kConvertHelp =
     "\n"
     "Values left out are taken from a survey of the download. OUTPUT is replaced\n"
     "only when the conversion succeeds. Exit status: 0 done, 1 failed, 2 usage.\n";
-
-// One line naming the failed file, in the program's own message.
-void ReportFailure(const std::string& name, int error_number) {
-  const char* message = ErrorMessage(error_number);
-  const std::string text = *message != '\0' ? message : ErrorDescription(error_number);
-  std::fprintf(stderr, "citeweld: %s: %s (error %d)\n", name.c_str(), text.c_str(), error_number);
-}
 
 int Refuse(const OptionRefusal& refusal) {
   std::fprintf(stderr, "citeweld: %s: %s\n", refusal.Option.c_str(), refusal.Message.c_str());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "cli/failure_report.h"
 #include "errors/error_trap.h"
 #include "files/failure.h"
 #include "files/file_system.h"
@@ -33,12 +34,6 @@ class StandardInput : public ByteSource {
 };
 
 [[noreturn]] void FailWith(int err) { throw Failure(ErrorNumberFromErrno(err)); }
-
-std::string MessageFor(int error_number) {
-  const char* message = ErrorMessage(error_number);
-  if (message[0] != '\0') return message;
-  return ErrorDescription(error_number);
-}
 
 /// Surveys the file at `path` ("-": standard input).
 SurveyFindings SurveyPath(const std::string& path) {
@@ -370,7 +365,7 @@ std::optional<SuggestedParameters> SuggestParameters(const std::string& path,
     }
     return found.suggested;
   } catch (const Failure& failure) {
-    why_not = MessageFor(failure.ErrorNumber);
+    why_not = FailureMessage(failure.ErrorNumber);
     return std::nullopt;
   }
 }
@@ -404,15 +399,13 @@ int RunSurvey(const std::vector<std::string>& args) {
   try {
     found = SurveyPath(path);
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "citeweld: %s: %s\n", path.c_str(),
-                 MessageFor(failure.ErrorNumber).c_str());
+    ReportFailure(path, failure.ErrorNumber);
     return 1;
   }
   const std::string text = json ? SurveyJson(found, path) : SurveyReport(found, path);
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "citeweld: %s: %s\n", "standard output",
-                 MessageFor(ErrorNumberFromErrno(errno)).c_str());
+    ReportFailure("standard output", ErrorNumberFromErrno(errno));
     return 1;
   }
   return 0;

@@ -289,9 +289,9 @@ TEST(SurveyCommandTest, StatusesAndMessages) {
       {{}, 2, usage},
       {{"--csv", "a.txt"}, 2, "citeweld: survey: unknown option --csv\n" + usage},
       {{"a.txt", "b.txt"}, 2, "citeweld: survey: one download only\n" + usage},
-      {{"nosuch.txt"}, 1, "citeweld: nosuch.txt: File Not Found\n"},
-      {{"folder"}, 1, "citeweld: folder: Invalid Path Name\n"},
-      {{"nodir/x.txt", "--json"}, 1, "citeweld: nodir/x.txt: Invalid Path Name\n"},
+      {{"nosuch.txt"}, 1, "citeweld: nosuch.txt: File Not Found (error 53)\n"},
+      {{"folder"}, 1, "citeweld: folder: Invalid Path Name (error 75)\n"},
+      {{"nodir/x.txt", "--json"}, 1, "citeweld: nodir/x.txt: Invalid Path Name (error 76)\n"},
   };
   // clang-format on
   for (const auto& c : cases) {
