@@ -29,7 +29,10 @@ struct RemovalSlot {
 RemovalSlot g_removals[kSlots];
 volatile std::sig_atomic_t g_progress_shown = 0;
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// Every catchable signal whose default ends the process without a crash.
+constexpr int kEndSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGUSR1,
+                               SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+                               SIGPWR,  SIGSTKFLT};
 struct sigaction g_previous[sizeof kEndSignals / sizeof kEndSignals[0]];
 struct sigaction g_previous_xfsz;
 

@@ -225,7 +225,8 @@ TEST(ConvertProgramTest, ASignalInTheMiddleLeavesTheOutputAsItWasAndNoFileBehind
   struct Case {
     int signal_number;
     bool survey;  // the values come from a survey, so standard input is copied first
-  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, true}};
+  } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGUSR1, false},
+               {SIGALRM, false}, {SIGINT, true}};
   for (const Case& c : cases) {
     TempDir dir;
     fs::create_directory(dir.path() / "tmp");
