@@ -36,6 +36,17 @@ class ProgramTestCase(unittest.TestCase):
         t.wait_for_text("REFORMATTING PARAMETERS", row=1)
         self.fill_entries(t, entries, labels)
 
+    def enter_parameters(self, t, entries, labels=()):
+        """Fills the form and waits for the main screen to say it is ready."""
+        self.fill_form(t, entries, labels)
+        t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
+
+    def quit_cleanly(self, t):
+        """Quit from the main menu: status 0 and the terminal as it was."""
+        t.send_text("4")
+        self.assertEqual(t.wait_exit(), 0)
+        t.assert_restored()
+
     def fill_entries(self, t, entries, labels=()):
         """Types each entry followed by Enter, then the labels: one that fills
         its entry (as long as the label length, the fourth entry) moves on by
@@ -63,9 +74,7 @@ class MainScreenTest(ProgramTestCase):
         self.assertEqual(t.colour_at(6, 5), NORMAL)
         t.send_keys("Up", "Up")
         t.wait_for(lambda: t.colour_at(9, 5) == REVERSE, what="highlight wrapped to Quit")
-        t.send_text("4")
-        self.assertEqual(t.wait_exit(), 0)
-        t.assert_restored()
+        self.quit_cleanly(t)
 
     def test_small_terminal_shows_the_size_notice_until_resized(self):
         t = self.start(width=70, height=20)
@@ -141,8 +150,7 @@ class JourneyTest(ProgramTestCase):
         t = self.start_at_menu()
         example = os.path.join(EXAMPLES, "medline-style")
         shutil.copy(os.path.join(example, "download.txt"), os.path.join(t.directory, "download.txt"))
-        self.fill_form(t, [typed_input, typed_output, "4", "4", "7"], ["PMID", "TI", "AU", "SO"])
-        t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
+        self.enter_parameters(t, [typed_input, typed_output, "4", "4", "7"], ["PMID", "TI", "AU", "SO"])
         self.assertEqual(t.text_at(25, 1, 21), "FILE IN: DOWNLOAD.TXT")
         t.send_text("2")
         t.wait_for_text("Processing Complete", row=15)
@@ -162,9 +170,7 @@ class JourneyTest(ProgramTestCase):
         self.assertEqual(t.text_at(3, 1, 11), '"10000001",')
         t.send_keys("Escape")
         t.wait_for_text("MAIN MENU", row=4)
-        t.send_text("4")
-        self.assertEqual(t.wait_exit(), 0)
-        t.assert_restored()
+        self.quit_cleanly(t)
 
     def test_typical_run_with_names_in_capitals(self):
         self.typical_run("DOWNLOAD.TXT", "RESULT.CSV")
@@ -249,9 +255,7 @@ class ViewerTest(ProgramTestCase):
         self.assertEqual(t.text_at(1, 30, 20), "FILE VIEWING UTILITY")
         t.send_keys("Escape")
         t.wait_for_text("MAIN MENU", row=4)
-        t.send_text("4")
-        self.assertEqual(t.wait_exit(), 0)
-        t.assert_restored()
+        self.quit_cleanly(t)
 
 
 if __name__ == "__main__":

@@ -29,15 +29,12 @@ class LimitTest(ProgramTestCase):
         t = self.start(command_prefix=["sh", "-c", 'ulimit -f 2048; exec "$0"'])
         t.wait_for_text("NO FILE PARAMETERS ENTERED", row=25)
         write_large_download(t.directory, "download.txt")
-        self.fill_form(t, ["download.txt", "out.csv", "4", "4", "7"], LABELS)
-        t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
+        self.enter_parameters(t, ["download.txt", "out.csv", "4", "4", "7"], LABELS)
         t.send_text("2")
         t.wait_for_text("Disk is full.  Delete files before using CITEWELD", row=25)
         t.send_text(" ")
         t.wait_for_text("MAIN MENU", row=4)
-        t.send_text("4")
-        self.assertEqual(t.wait_exit(), 0)
-        t.assert_restored()
+        self.quit_cleanly(t)
 
     def test_without_file_descriptors_the_terminal_description_cannot_be_opened(self):
         # Standard input, output and error and the wake-up pipe use all five.
@@ -52,8 +49,7 @@ class LimitTest(ProgramTestCase):
         write_large_download(t.directory, "download.txt")
         fifo = os.path.join(t.directory, "out.fifo")
         os.mkfifo(fifo)
-        self.fill_form(t, ["download.txt", "out.fifo", "4", "4", "7"], LABELS)
-        t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
+        self.enter_parameters(t, ["download.txt", "out.fifo", "4", "4", "7"], LABELS)
         reader = subprocess.Popen(["head", "-c", "100", fifo], stdout=subprocess.DEVNULL)
         self.addCleanup(reader.kill)
         t.send_text("2")
@@ -63,9 +59,7 @@ class LimitTest(ProgramTestCase):
         t.wait_for_text("Name of output file: ", row=8)
         t.send_keys("Escape")
         t.wait_for_text("MAIN MENU", row=4)
-        t.send_text("4")
-        self.assertEqual(t.wait_exit(), 0)
-        t.assert_restored()
+        self.quit_cleanly(t)
 
 
 class EndSignalTest(ProgramTestCase):

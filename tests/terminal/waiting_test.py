@@ -20,8 +20,7 @@ def label_lines(first, count):
 class WaitingTestCase(ProgramTestCase):
     def start_processing(self, input_name, output_name="out.csv"):
         t = self.start_at_menu()
-        self.fill_form(t, [input_name, output_name, "4", "4", "7"], LABELS)
-        t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
+        self.enter_parameters(t, [input_name, output_name, "4", "4", "7"], LABELS)
         t.send_text("2")
         return t
 
@@ -45,8 +44,7 @@ class SlowInputTest(WaitingTestCase):
     def test_counter_keeps_up_with_a_slow_fifo_and_sigterm_ends_the_wait(self):
         t = self.start_at_menu()
         fd = self.silent_fifo(t, "in.fifo")
-        self.fill_form(t, ["in.fifo", "out.csv", "4", "4", "7"], LABELS)
-        t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
+        self.enter_parameters(t, ["in.fifo", "out.csv", "4", "4", "7"], LABELS)
         t.send_text("2")
         t.wait_for_text(FIRST_PASS, row=10)
         os.write(fd, label_lines(1, 100))
@@ -60,8 +58,7 @@ class SlowInputTest(WaitingTestCase):
     def test_ctrl_c_ends_a_pass_over_nul_bytes_only(self):
         t = self.start_at_menu()
         os.symlink("/dev/zero", os.path.join(t.directory, "zero.txt"))
-        self.fill_form(t, ["zero.txt", "out.csv", "4", "4", "7"], LABELS)
-        t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
+        self.enter_parameters(t, ["zero.txt", "out.csv", "4", "4", "7"], LABELS)
         t.send_text("2")
         t.wait_for_text(FIRST_PASS, row=10)
         t.send_keys("C-c")
@@ -86,16 +83,13 @@ class OutputFifoTest(WaitingTestCase):
         with open(os.path.join(t.directory, "download.txt"), "wb") as f:
             f.write(label_lines(1, 10))
         os.mkfifo(os.path.join(t.directory, "out.fifo"))
-        self.fill_form(t, ["download.txt", "out.fifo", "4", "4", "7"], LABELS)
-        t.wait_for_text("READY TO BEGIN PROCESSING", row=4)
+        self.enter_parameters(t, ["download.txt", "out.fifo", "4", "4", "7"], LABELS)
         t.send_text("2")
         t.wait_for_text("Disk Drive Unavailable", row=25)
         t.send_text(" ")
         t.wait_for_text("MAIN MENU", row=4)
         self.assertEqual(t.text_at(25, 51, 30), " " * 30, "the output name is blanked")
-        t.send_text("4")
-        self.assertEqual(t.wait_exit(), 0)
-        t.assert_restored()
+        self.quit_cleanly(t)
 
 
 if __name__ == "__main__":
