@@ -24,7 +24,6 @@
 #include "engine/pass_settings.h"
 #include "engine/pass_stats.h"
 #include "engine/text_reader.h"
-#include "errors/error_trap.h"
 #include "files/failure.h"
 
 namespace citeweld {

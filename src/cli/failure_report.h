@@ -4,9 +4,6 @@
 
 namespace citeweld {
 
-/// The program's own message for an error number ("File Not Found", ...).
-std::string FailureMessage(int error_number);
-
 /// Writes the command line's one line for a failed file to standard error:
 /// "citeweld: NAME: MESSAGE (error N)", in the program's own message.
 void ReportFailure(const std::string& name, int error_number);

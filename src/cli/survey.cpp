@@ -11,15 +11,11 @@
 #include <memory>
 #include <thread>
 
-#include "cli/failure_report.h"
-#include "errors/error_trap.h"
 #include "files/failure.h"
 #include "files/file_system.h"
 
 namespace citeweld {
 namespace {
-
-constexpr const char* kUsage = "usage: citeweld survey DOWNLOAD [--json]\n";
 
 /// Standard input as a byte source.
 class StandardInput : public ByteSource {
@@ -35,7 +31,8 @@ class StandardInput : public ByteSource {
 
 [[noreturn]] void FailWith(int err) { throw Failure(ErrorNumberFromErrno(err)); }
 
-/// Surveys the file at `path` ("-": standard input).
+}  // namespace
+
 SurveyFindings SurveyPath(const std::string& path) {
   if (path == "-") {
     StandardInput input;
@@ -43,8 +40,6 @@ SurveyFindings SurveyPath(const std::string& path) {
   }
   return SurveyFile(path);
 }
-
-}  // namespace
 
 namespace {
 
@@ -368,47 +363,6 @@ std::optional<SuggestedParameters> SuggestParameters(const std::string& path,
     why_not = FailureMessage(failure.ErrorNumber);
     return std::nullopt;
   }
-}
-
-int RunSurvey(const std::vector<std::string>& args) {
-  bool json = false;
-  std::string path;
-  bool have_path = false;
-  for (const std::string& arg : args) {
-    if (arg == "--json") {
-      json = true;
-    } else if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "citeweld: survey: unknown option %s\n%s", arg.c_str(), kUsage);
-      return 2;
-    } else if (have_path) {
-      std::fprintf(stderr, "citeweld: survey: one download only\n%s", kUsage);
-      return 2;
-    } else {
-      path = arg;
-      have_path = true;
-    }
-  }
-  if (!have_path) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  SurveyFindings found;
-  try {
-    found = SurveyPath(path);
-  } catch (const Failure& failure) {
-    ReportFailure(path, failure.ErrorNumber);
-    return 1;
-  }
-  const std::string text = json ? SurveyJson(found, path) : SurveyReport(found, path);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0) {
-    ReportFailure("standard output", ErrorNumberFromErrno(errno));
-    return 1;
-  }
-  return 0;
 }
 
 }  // namespace citeweld

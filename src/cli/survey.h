@@ -54,6 +54,9 @@ struct SurveyFindings {
   std::vector<std::pair<std::string, std::vector<std::string>>> left_out;
 };
 
+/// Surveys the file at `path` ("-": standard input, read to its end).
+SurveyFindings SurveyPath(const std::string& path);
+
 /// Reads `download` once and finds what it holds.
 SurveyFindings SurveyDownload(ByteSource& download);
 

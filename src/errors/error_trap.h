@@ -13,10 +13,6 @@ struct UnhandledError {
   int ErrorNumber;
 };
 
-/// The message the ErrorTrap shows for an error number; empty for the
-/// numbers it does not handle.
-const char* ErrorMessage(int ErrorNumber);
-
 /// The one error handler: shows the failure's message on the status line,
 /// waits for a key, closes the abandoned operation's files, resets the name
 /// the next screen asks for, and returns where work continues. Throws

@@ -47,4 +47,23 @@ std::string ErrorDescription(int error_number) {
   }
 }
 
+const char* ErrorMessage(int n) {
+  using namespace error_number;
+  // In the order the conditions are tested.
+  if (n == kDiskFull) return "Disk is full.  Delete files before using CITEWELD";
+  if (n == kBadFileName || n == kBadFileNameOrNumber) return "Invalid File Name";
+  if (n == kFileNotFound) return "File Not Found";
+  if (n == kPathFileAccess || n == kPathNotFound) return "Invalid Path Name";
+  if (n == kInputPastEnd) return "Error in Processing File.  Check Parameters.";
+  if (n == kOutOfMemory || n == kSubscriptOutOfRange) return "Out of Memory. File Too Large.";
+  if (n == kDeviceUnavailable) return "Disk Drive Unavailable";
+  if (n == kDiskNotReady) return "Disk Drive Not Ready";
+  return "";
+}
+
+std::string FailureMessage(int error_number) {
+  const char* message = ErrorMessage(error_number);
+  return *message != '\0' ? message : ErrorDescription(error_number);
+}
+
 }  // namespace citeweld

@@ -47,6 +47,14 @@ class Failure : public std::exception {
 /// unhandled error ("Disk full", "File already open", ...).
 std::string ErrorDescription(int error_number);
 
+/// The program's own message for an error number, as the ErrorTrap shows it
+/// ("File Not Found", ...); empty for the numbers the trap does not handle.
+const char* ErrorMessage(int error_number);
+
+/// The program's own message for an error number, or its conventional
+/// description when the program has none (for the command line's reports).
+std::string FailureMessage(int error_number);
+
 /// Runs `operation`; a Failure from it leaves with `place` attached.
 template <typename Operation>
 decltype(auto) AtPlace(ErrorPlace place, Operation&& operation) {
