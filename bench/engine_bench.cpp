@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/convert_pipe.h"
+#include "engine/work_pipe.h"
 #include "engine/aligned_bytes.h"
 #include "engine/clean_up_pass.h"
 #include "engine/convert_pass.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/survey.h"
+#include "cli/survey_command.h"
 
 int main(int argc, char** argv) {
   return citeweld::RunSurvey(std::vector<std::string>(argv + 1, argv + argc));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/convert.h"
-#include "cli/survey.h"
+#include "cli/survey_command.h"
 
 namespace citeweld {
 namespace {

@@ -12,9 +12,9 @@
 #include <variant>
 
 #include "cli/convert_account.h"
-#include "cli/convert_files.h"
+#include "files/output_target.h"
 #include "cli/convert_options.h"
-#include "cli/convert_pipe.h"
+#include "engine/work_pipe.h"
 #include "cli/convert_progress.h"
 #include "cli/failure_report.h"
 #include "engine/byte_order_mark.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/survey.h"
+#include "survey/survey.h"
 
 namespace citeweld {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "cli/convert_files.h"
+#include "files/output_target.h"
 
 namespace citeweld {
 namespace {

@@ -1,13 +1,13 @@
 // `citeweld survey`: its arguments, the report and the status.
+#include "cli/survey_command.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "cli/failure_report.h"
-#include "cli/survey.h"
 #include "files/failure.h"
 #include "files/file_system.h"
+#include "survey/survey.h"
 
 namespace citeweld {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/convert_pipe.h"
+#include "engine/work_pipe.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

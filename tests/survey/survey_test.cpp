@@ -1,7 +1,7 @@
 // `citeweld survey`: the findings on each real sample and on made-up
 // downloads, the command's messages and statuses, and the same findings
 // when a large file is read in parts.
-#include "cli/survey.h"
+#include "survey/survey.h"
 
 #include <gtest/gtest.h>
 
@@ -264,92 +264,6 @@ TEST(SurveyTest, ReadingInPartsFindsTheSame) {
               whole.substr(0, whole.find("\"suggested\"")))
         << path;
   }
-}
-
-// Runs `citeweld survey ARGS`; returns the status, with what it printed.
-int Survey(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = RunSurvey(args);
-  out = ::testing::internal::GetCapturedStdout();
-  err = ::testing::internal::GetCapturedStderr();
-  return status;
-}
-
-TEST(SurveyCommandTest, StatusesAndMessages) {
-  testing::TempDir dir;
-  fs::create_directory(dir.path() / "folder");
-  const std::string usage = "usage: citeweld survey DOWNLOAD [--json]\n";
-  // clang-format off
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string err;
-  } cases[] = {
-      {{}, 2, usage},
-      {{"--csv", "a.txt"}, 2, "citeweld: survey: unknown option --csv\n" + usage},
-      {{"a.txt", "b.txt"}, 2, "citeweld: survey: one download only\n" + usage},
-      {{"nosuch.txt"}, 1, "citeweld: nosuch.txt: File Not Found (error 53)\n"},
-      {{"folder"}, 1, "citeweld: folder: Invalid Path Name (error 75)\n"},
-      {{"nodir/x.txt", "--json"}, 1, "citeweld: nodir/x.txt: Invalid Path Name (error 76)\n"},
-  };
-  // clang-format on
-  for (const auto& c : cases) {
-    std::string out, err;
-    EXPECT_EQ(Survey(c.args, out, err), c.status) << c.err;
-    EXPECT_EQ(err, c.err);
-    EXPECT_EQ(out, "") << c.err;
-  }
-  std::string out, err;
-  EXPECT_EQ(Survey({"--help"}, out, err), 0);
-  EXPECT_EQ(out, usage);
-  EXPECT_EQ(err, "");
-}
-
-TEST(SurveyCommandTest, ReportAndJson) {
-  const std::string path = Sample("medline-rispy-10records.txt");
-  std::string out, err;
-  ASSERT_EQ(Survey({path}, out, err), 0) << err;
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(out.rfind("Download   " + path + "\n", 0), 0u) << out;
-  EXPECT_NE(out.find("Citations  10, each beginning with PMID\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("AU           88       10  100.0%              0    17\n"), std::string::npos)
-      << out;
-  EXPECT_NE(out.find("  citeweld convert -w 4 -c 7 -l PMID,"), std::string::npos) << out;
-  EXPECT_NE(out.find("tried on all 10 citations: 10 right"), std::string::npos) << out;
-  EXPECT_NE(
-      out.find(
-          "  left out: authors (FAU, AU), source (TA, JT, SO): the search found no list that adds "
-          "them and gets as many citations right\n"),
-      std::string::npos)
-      << out;
-
-  ASSERT_EQ(Survey({"--json", path}, out, err), 0) << err;
-  for (const char* key :
-       {"\"lines\": 1136,", "\"line_ends\": {\"crlf\": 0, \"lf\": 1136, \"cr\": 0, \"none\": 0},",
-        "\"bom\": false,", "\"utf8\": true,", "\"label_length\": 4,", "\"data_column\": 7,",
-        "\"continuation_indent\": 6,", "\"opening_tag\": \"PMID\",", "\"citations\": 10,",
-        "{\"tag\": \"AU\", \"lines\": 88, \"citations\": 10, \"continuation_lines\": 0, "
-        "\"max_repeats\": 17}",
-        "\"suggested\": {\"label_length\": 4, \"data_column\": 7, \"labels\": [\"PMID\", ",
-        "\"citations_tried\": 10, \"citations_right\": 10, \"warnings\": [], "
-        "\"left_out\": [{\"field\": \"authors\", \"tags\": [\"FAU\", \"AU\"]}, "
-        "{\"field\": \"source\", \"tags\": [\"TA\", \"JT\", \"SO\"]}]}"}) {
-    EXPECT_NE(out.find(key), std::string::npos) << key << "\n" << out;
-  }
-  EXPECT_EQ(out.front(), '{');
-  EXPECT_EQ(out.substr(out.size() - 2), "}\n");
-}
-
-TEST(SurveyCommandTest, StandardInput) {
-  testing::TempDir dir;
-  dir.WriteFile("in.txt", "TY  - JOUR\nTI  - A\nAU  - B\nPY  - 2001\nER  -\n");
-  std::FILE* saved = std::freopen((dir.path() / "in.txt").c_str(), "r", stdin);
-  ASSERT_NE(saved, nullptr);
-  std::string out, err;
-  EXPECT_EQ(Survey({"-", "--json"}, out, err), 0) << err;
-  EXPECT_NE(out.find("\"download\": \"-\","), std::string::npos) << out;
-  EXPECT_NE(out.find("\"citations\": 1,"), std::string::npos) << out;
 }
 
 }  // namespace

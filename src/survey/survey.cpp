@@ -1,4 +1,4 @@
-#include "cli/survey.h"
+#include "survey/survey.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

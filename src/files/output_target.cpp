@@ -1,4 +1,4 @@
-#include "cli/convert_files.h"
+#include "files/output_target.h"
 
 #include <fcntl.h>
 #include <poll.h>

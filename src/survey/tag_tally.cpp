@@ -1,4 +1,4 @@
-#include "cli/survey_tally.h"
+#include "survey/tag_tally.h"
 
 #include <algorithm>
 #include <bit>

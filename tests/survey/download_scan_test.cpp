@@ -1,13 +1,13 @@
 // The survey's reading of a download: the line rules, byte facts and line
 // shapes, whatever the sizes of the pieces the bytes come in.
-#include "cli/survey_scan.h"
+#include "survey/download_scan.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/survey_tally.h"
+#include "survey/tag_tally.h"
 
 namespace citeweld {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/survey.h"
+#include "survey/survey.h"
 
 namespace citeweld {
 namespace {

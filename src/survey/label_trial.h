@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/survey_tally.h"
+#include "survey/tag_tally.h"
 
 namespace citeweld {
 

@@ -1,4 +1,4 @@
-#include "cli/survey_scan.h"
+#include "survey/download_scan.h"
 
 namespace citeweld {
 

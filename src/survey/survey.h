@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/survey_scan.h"
-#include "cli/survey_tally.h"
-#include "cli/survey_trial.h"
+#include "survey/download_scan.h"
+#include "survey/tag_tally.h"
+#include "survey/label_trial.h"
 #include "files/byte_stream.h"
 
 namespace citeweld {
@@ -24,10 +24,6 @@ struct SuggestedParameters {
 /// suggestion (it fits no layout, no tag is in every citation, ...) or cannot
 /// be read (the program's message). `path` "-" reads standard input to its end.
 std::optional<SuggestedParameters> SuggestParameters(const std::string& path, std::string& why_not);
-
-/// `citeweld survey ARGS...` (the arguments after "survey"): prints the report
-/// and returns the exit status.
-int RunSurvey(const std::vector<std::string>& args);
 
 /// Everything one reading of a download finds.
 struct SurveyFindings {

@@ -1,4 +1,4 @@
-#include "cli/survey_trial.h"
+#include "survey/label_trial.h"
 
 #include <algorithm>
 #include <atomic>

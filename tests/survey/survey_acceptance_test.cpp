@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/survey.h"
+#include "survey/survey.h"
 #include "engine/clean_up_pass.h"
 #include "engine/convert_pass.h"
 

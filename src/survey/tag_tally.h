@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/survey_scan.h"
+#include "survey/download_scan.h"
 
 namespace citeweld {
 
