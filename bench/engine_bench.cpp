@@ -88,14 +88,7 @@ std::uint64_t PlainCopy(const std::string& from, const std::string& to) {
   return total;
 }
 
-PassSettings BenchSettings() {
-  PassSettings settings;
-  settings.LabelLength = 4;
-  settings.DataColumn = 7;
-  settings.LabelList = {"PMID", "TI  ", "AB  ", "AU  ", "SO  "};
-  settings.PackedLabels = MakePackedLabels(settings.LabelList);
-  return settings;
-}
+PassSettings BenchSettings() { return PassSettings({"PMID", "TI", "AB", "AU", "SO"}, 4, 7); }
 
 std::uint64_t FileSize(const std::string& name) {
   InputFile in = InputFile::Open(name);

@@ -4,16 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/convert.h"
-#include "cli/survey_command.h"
+#include "cli/subcommands.h"
 
 namespace citeweld {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: citeweld [--help | --version]\n"
-    "       citeweld survey DOWNLOAD [--json]\n"
-    "       citeweld convert [-l LABELS] [-w LENGTH] [-c COLUMN] [-q] DOWNLOAD OUTPUT\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -26,28 +20,46 @@ constexpr const char* kHelp =
     "and Enter, or the item digit; Esc leaves a screen. The viewer pages with PgUp,\n"
     "PgDn, Home and End. Ctrl-C ends the program at any time.\n"
     "\n"
-    "Subcommands, for scripts and for a look at a download first:\n"
-    "  survey   what a download holds: its lines, layout, tags and the parameters\n"
-    "           that convert it cleanly, ready to paste (--json: as JSON)\n"
-    "  convert  converts a download with the given or the suggested parameters and\n"
-    "           says what it left out; `citeweld convert --help` lists its options\n";
+    "Subcommands, for scripts and for a look at a download first:\n";
+
+// The program's usage: its own options, then a line per subcommand.
+std::string Usage() {
+  std::string usage = "usage: citeweld [--help | --version]\n";
+  for (const Subcommand& subcommand : Subcommands()) {
+    usage += "       citeweld " + std::string(subcommand.name) + " " +
+             std::string(subcommand.usage) + "\n";
+  }
+  return usage;
+}
+
+std::string Help() {
+  std::string help = Usage() + kHelp;
+  for (const Subcommand& subcommand : Subcommands()) {
+    std::string name(subcommand.name);
+    name.resize(9, ' ');
+    help += "  " + name + std::string(subcommand.summary) + "\n";
+  }
+  return help;
+}
 
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
+    std::fputs(Help().c_str(), stdout);
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
     std::puts("citeweld 1.0");
     return 0;
   }
-  if (!args.empty() && args[0] == "survey") return RunSurvey({args.begin() + 1, args.end()});
-  if (!args.empty() && args[0] == "convert") return RunConvert({args.begin() + 1, args.end()});
-  std::fputs(kUsage, stderr);
+  if (!args.empty()) {
+    if (const Subcommand* subcommand = FindSubcommand(args[0])) {
+      return subcommand->run({args.begin() + 1, args.end()});
+    }
+  }
+  std::fputs(Usage().c_str(), stderr);
   return 2;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/pass_settings.h"
+
 namespace citeweld {
 namespace {
 
@@ -53,9 +55,9 @@ std::optional<OptionRefusal> ReadLabels(std::string_view text,
     const std::string& label = labels[i];
     const std::string which = "label " + std::to_string(i + 1);
     if (label.empty()) return Refusal(kLabelsName, which + " is empty");
-    if (label.size() > static_cast<std::size_t>(kMaxLabelText)) {
+    if (label.size() > static_cast<std::size_t>(kMaxLabelLength)) {
       return Refusal(kLabelsName, which + " \"" + label + "\" is longer than " +
-                                      std::to_string(kMaxLabelText) + " characters");
+                                      std::to_string(kMaxLabelLength) + " characters");
     }
     if (label.front() == ' ') {
       return Refusal(kLabelsName, which + " \"" + label + "\" begins with a blank");

@@ -7,16 +7,10 @@
 
 namespace citeweld {
 
-/// Limits of the conversion parameters on the command line.
-inline constexpr int kMaxLabels = 12;
-inline constexpr int kMaxLabelText = 12;
-inline constexpr int kMaxLabelLength = 12;
+/// The data columns the command line takes: from 29 on, pass two reads past
+/// the end of its work file. (The labels' limits are the engine's.)
 inline constexpr int kMinDataColumn = 1;
 inline constexpr int kMaxDataColumn = 28;
-
-/// The usage line of `citeweld convert`.
-inline constexpr const char* kConvertUsage =
-    "usage: citeweld convert [-l LABELS] [-w LENGTH] [-c COLUMN] [-q] DOWNLOAD OUTPUT\n";
 
 /// `citeweld convert`'s arguments, read and checked against the limits.
 struct ConvertOptions {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "files/output_target.h"
+#include "cli/end_signals.h"
 
 namespace citeweld {
 namespace {

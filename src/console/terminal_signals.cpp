@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "files/removal_on_signal.h"
+
 namespace citeweld::terminal_signals {
 namespace {
 
@@ -93,6 +95,7 @@ void OnEndSignal(int signal_number) {
   const int saved_errno = errno;
   if (g_pending_signal != 0) {
     EmergencyRestore();
+    RemovePreparedPaths();
     ::_exit(128 + signal_number);
   }
   g_pending_signal = signal_number;
@@ -107,10 +110,12 @@ void OnResize(int) {
   errno = saved_errno;
 }
 
-// Crashes: put the terminal back, then die of the same signal (the handler
-// was installed with SA_RESETHAND, so the default action now applies).
+// Crashes: put the terminal back and remove the temporary files, then die
+// of the same signal (the handler was installed with SA_RESETHAND, so the
+// default action now applies).
 void OnCrash(int signal_number) {
   EmergencyRestore();
+  RemovePreparedPaths();
   ::raise(signal_number);
 }
 

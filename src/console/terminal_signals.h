@@ -12,11 +12,13 @@ namespace citeweld {
 ///   process without a crash (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2,
 ///   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT and the
 ///   real-time signals): the first is noted as pending for the console to act
-///   on; a second while the first is pending puts the terminal back and ends
+///   on; a second while the first is pending puts the terminal back, removes
+///   the temporary files prepared for it (files/removal_on_signal.h) and ends
 ///   the process at once (128 + its number).
 /// - SIGWINCH is noted for the next refresh.
 /// - Crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS,
-///   SIGTRAP) put the terminal back and then take their default action.
+///   SIGTRAP) put the terminal back, remove those files and then take their
+///   default action.
 /// - SIGPIPE and SIGXFSZ are ignored, so that a write to a pipe without a
 ///   reader or past the file-size limit fails with an error instead.
 /// Each of them also wakes the reader of WakeFd().

@@ -12,8 +12,20 @@ namespace citeweld {
 /// Largest record the second pass assembles: 256 MiB of field text.
 inline constexpr std::size_t kMaxRecordSize = std::size_t{256} << 20;
 
+/// Most labels a conversion has (N).
+inline constexpr int kMaxLabels = 12;
+/// Longest field label (L).
+inline constexpr int kMaxLabelLength = 12;
+
 /// What both passes need from the conversion parameters.
 struct PassSettings {
+  /// The settings for `labels` (1 to kMaxLabels, each at most
+  /// `label_length` characters, in output order), each filled with blanks
+  /// to `label_length` (0 to kMaxLabelLength) as the form stores it, and
+  /// packed. Values outside those limits throw std::invalid_argument: the
+  /// callers check what users type before.
+  PassSettings(const std::vector<std::string>& labels, int label_length, int data_column);
+
   int LabelLength = 0;                 ///< L, 0 to 12
   int DataColumn = 1;                  ///< C, 1 to 99 (values below 1 act as 1)
   std::vector<std::string> LabelList;  ///< N = 1 to 12 labels, each exactly L bytes

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace citeweld {
 
@@ -27,17 +28,22 @@ inline constexpr int kPathNotFound = 76;
 /// Where the failing operation stood; chooses the resume point of a file error.
 enum class ErrorPlace { kInputCheck, kOutputCreation, kViewerLoad, kElsewhere };
 
-/// A failed file or memory operation on its way to the ErrorTrap. Thrown;
-/// never returned to a caller.
+/// A failed file or memory operation on its way to the ErrorTrap (or to the
+/// command line's report). Thrown; never returned to a caller.
 class Failure : public std::exception {
  public:
   explicit Failure(int error_number, ErrorPlace place = ErrorPlace::kElsewhere)
       : ErrorNumber(error_number), Place(place),
         text_("error " + std::to_string(error_number)) {}
+  /// A failure of the file the user knows as `name`.
+  Failure(int error_number, std::string name) : Failure(error_number) { Name = std::move(name); }
   const char* what() const noexcept override { return text_.c_str(); }
 
   int ErrorNumber;
   ErrorPlace Place;
+  /// The file it concerns as the user named it ("standard input", ...), for
+  /// the command line's messages; empty when no one file is to blame.
+  std::string Name;
 
  private:
   std::string text_;

@@ -37,7 +37,9 @@ void CallFileWaitHook(FileWait why);
 
 /// Returns once `fd` is ready for `events` (POLLIN or POLLOUT) or has hung
 /// up, calling the hook with kBlocked while it waits. Never spins: between
-/// two calls of the hook it sleeps in poll(2).
-void WaitUntilReady(int fd, short events);
+/// two calls of the hook it sleeps in poll(2), and without a hook it sleeps
+/// until the file is ready. With a `give_up_fd`, fails with error 57 as soon
+/// as that descriptor becomes readable.
+void WaitUntilReady(int fd, short events, int give_up_fd = -1);
 
 }  // namespace citeweld

@@ -12,8 +12,6 @@
 namespace citeweld {
 namespace {
 
-constexpr int kMaxFields = 12;
-constexpr int kMaxLabelLength = 12;
 
 enum class Group { kForward, kBack, kStay, kAbandon };
 
@@ -137,7 +135,9 @@ void Form::DrawLabelSection() {
 }
 
 void Form::Finish() {
-  p_.PackedLabels = MakePackedLabels(p_.LabelList);
+  const PassSettings settings(p_.LabelList, p_.LabelLength, p_.DataColumn);
+  p_.LabelList = settings.LabelList;
+  p_.PackedLabels = settings.PackedLabels;
   p_.WorkFileName = MakeWorkFileName(p_.InputFileName);
   CloseEveryOpenFile();
 }
@@ -164,7 +164,7 @@ void Form::Run() {
         group = Edit(10, 25, p_.FieldCountText, "9");
         if (group == Group::kForward) {
           const int count = NumberFromEntry(p_.FieldCountText);
-          if (count > kMaxFields) {
+          if (count > kMaxLabels) {
             Refuse("Number of Fields limited to 12");
           } else if (count < 1) {
             Refuse("Number of Fields must be at least 1");

@@ -154,7 +154,7 @@ void BeginProcessing(Console& console, SharedState& state) {
   s.Write("FIRST PASS:  CLEANING UP FILE  ");
   s.SetNormalVideo();
 
-  const PassSettings settings{p.LabelLength, p.DataColumn, p.LabelList, p.PackedLabels};
+  const PassSettings settings(p.LabelList, p.LabelLength, p.DataColumn);
   bool work_file_made = false;
   try {
     {

@@ -271,15 +271,7 @@ TrialOutcome LabelTrial::TryWith(const std::vector<int>& tags, std::size_t citat
       outcome.wanted_mask |= 16u >> field;
     }
   }
-  PassSettings settings;
-  settings.LabelLength = layout_.width;
-  settings.DataColumn = layout_.DataColumn();
-  for (const std::string& label : Labels(tags)) {
-    std::string stored = label;
-    stored.resize(static_cast<std::size_t>(layout_.width), ' ');
-    settings.LabelList.push_back(stored);
-  }
-  settings.PackedLabels = MakePackedLabels(settings.LabelList);
+  const PassSettings settings(Labels(tags), layout_.width, layout_.DataColumn());
 
   std::string& work_ = buffers.work;
   std::string& output_ = buffers.output;

@@ -124,20 +124,18 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
   bool too_long = false;
   const std::vector<std::string> lines = ReferenceLines(download, limit, too_long);
 
-  PassSettings settings;
-  settings.LabelLength = l;
-  settings.DataColumn = c;
-  settings.MaxRecordSize = limit;
   const std::size_t step = 1 + p[6] % 4u;
   const std::size_t blanked = l == 0 ? 0 : p[6] % static_cast<unsigned>(l);
+  std::vector<std::string> labels;
   for (int i = 0; i < n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i) * step;
     std::string label = at < lines.size() ? lines[at].substr(0, static_cast<std::size_t>(l)) : "";
     label.resize(static_cast<std::size_t>(l), ' ');
     for (std::size_t k = label.size() - blanked; k < label.size(); ++k) label[k] = ' ';
-    settings.LabelList.push_back(label);
+    labels.push_back(label);
   }
-  settings.PackedLabels = MakePackedLabels(settings.LabelList);
+  PassSettings settings(labels, l, c);
+  settings.MaxRecordSize = limit;
 
   // The reader, at the fuzzed chunking.
   {

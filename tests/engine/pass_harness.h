@@ -32,16 +32,7 @@ struct PassRun {
 /// Settings for label length `l`, data column `c` and the labels as typed
 /// (each filled up with blanks to `l` characters).
 inline PassSettings MakeSettings(int l, int c, std::initializer_list<std::string_view> typed) {
-  PassSettings settings;
-  settings.LabelLength = l;
-  settings.DataColumn = c;
-  for (std::string_view label : typed) {
-    std::string stored(label);
-    stored.resize(static_cast<std::size_t>(l), ' ');
-    settings.LabelList.push_back(stored);
-  }
-  settings.PackedLabels = MakePackedLabels(settings.LabelList);
-  return settings;
+  return PassSettings(std::vector<std::string>(typed.begin(), typed.end()), l, c);
 }
 
 /// `lines`, each followed by CR LF.

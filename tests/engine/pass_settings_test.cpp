@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/number_text.h"
@@ -15,6 +16,19 @@ TEST(PassSettingsTest, PackedLabelsHoldABlankBeforeEveryLabelAndThreeAtTheEnd) {
   EXPECT_EQ(MakePackedLabels({"L1  ", "L2  ", "L3  "}), " L1   L2   L3     ");
   EXPECT_EQ(MakePackedLabels({"PMID"}), " PMID   ");
   EXPECT_EQ(MakePackedLabels({"", ""}), "     ");  // L = 0
+}
+
+TEST(PassSettingsTest, LabelsAreFilledToTheLabelLengthAndPacked) {
+  const PassSettings settings({"PMID", "TI", "AU"}, 4, 7);
+  EXPECT_EQ(settings.LabelList, (std::vector<std::string>{"PMID", "TI  ", "AU  "}));
+  EXPECT_EQ(settings.PackedLabels, " PMID TI   AU     ");
+  EXPECT_EQ(settings.LabelLength, 4);
+  EXPECT_EQ(settings.DataColumn, 7);
+  // Outside the limits: no labels, too many, a label that cannot fit.
+  EXPECT_THROW(PassSettings({}, 4, 7), std::invalid_argument);
+  EXPECT_THROW(PassSettings(std::vector<std::string>(13, "A"), 4, 7), std::invalid_argument);
+  EXPECT_THROW(PassSettings({"PMID"}, 3, 7), std::invalid_argument);
+  EXPECT_THROW(PassSettings({"A"}, 13, 7), std::invalid_argument);
 }
 
 TEST(PassSettingsTest, CountersWrapFrom32767ToMinus32768) {

@@ -85,14 +85,7 @@ std::vector<std::string> ExpectedRows(const std::string& text, const SuggestedPa
 
 // Both passes on `text` with the parameters; the output's lines.
 std::vector<std::string> Convert(const std::string& text, const SuggestedParameters& p) {
-  PassSettings settings;
-  settings.LabelLength = p.LabelLength;
-  settings.DataColumn = p.DataColumn;
-  for (std::string label : p.Labels) {
-    label.resize(static_cast<std::size_t>(p.LabelLength), ' ');
-    settings.LabelList.push_back(label);
-  }
-  settings.PackedLabels = MakePackedLabels(settings.LabelList);
+  const PassSettings settings(p.Labels, p.LabelLength, p.DataColumn);
   MemorySource download(text);
   TextReader reader(download);
   MemorySink work;

@@ -1,0 +1,59 @@
+#include "cli/end_signals.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <vector>
+
+#include "files/removal_on_signal.h"
+
+namespace citeweld {
+namespace {
+
+volatile std::sig_atomic_t g_progress_shown = 0;
+
+struct Saved {
+  int signal_number;
+  struct sigaction action;
+};
+std::vector<Saved> g_previous;
+
+void OnEndSignal(int signal_number) {
+  RemovePreparedPaths();
+  if (g_progress_shown) {
+    constexpr char kErase[] = "\r\033[K";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kErase, sizeof kErase - 1);
+  }
+  ::_exit(128 + signal_number);
+}
+
+void Set(int signal_number, const struct sigaction& action) {
+  Saved saved{signal_number, {}};
+  if (::sigaction(signal_number, &action, &saved.action) == 0) g_previous.push_back(saved);
+}
+
+}  // namespace
+
+SignalCleanup::SignalCleanup() {
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : EndSignals()) sigaddset(&action.sa_mask, signal_number);
+  for (const int signal_number : EndSignals()) Set(signal_number, action);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  Set(SIGXFSZ, ignore);
+}
+
+SignalCleanup::~SignalCleanup() {
+  for (auto it = g_previous.rbegin(); it != g_previous.rend(); ++it) {
+    ::sigaction(it->signal_number, &it->action, nullptr);
+  }
+  g_previous.clear();
+  g_progress_shown = 0;
+}
+
+void SignalCleanup::ProgressShown(bool shown) { g_progress_shown = shown ? 1 : 0; }
+
+}  // namespace citeweld

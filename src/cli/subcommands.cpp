@@ -1,0 +1,34 @@
+#include "cli/subcommands.h"
+
+#include "cli/convert.h"
+#include "cli/survey_command.h"
+
+namespace citeweld {
+namespace {
+
+constexpr Subcommand kSubcommands[] = {
+    {"survey", "what a download holds: its layout, tags and the parameters that convert it",
+     "DOWNLOAD [--json]", RunSurvey},
+    {"convert", "converts a download and says what it left out (see `citeweld convert --help`)",
+     "[-l LABELS] [-w LENGTH] [-c COLUMN] [-q] DOWNLOAD OUTPUT", RunConvert},
+};
+
+}  // namespace
+
+std::span<const Subcommand> Subcommands() { return kSubcommands; }
+
+const Subcommand* FindSubcommand(std::string_view name) {
+  for (const Subcommand& subcommand : kSubcommands) {
+    if (subcommand.name == name) return &subcommand;
+  }
+  return nullptr;
+}
+
+std::string UsageLine(std::string_view name) {
+  const Subcommand* subcommand = FindSubcommand(name);
+  std::string line = "usage: citeweld " + std::string(name);
+  if (subcommand != nullptr) line += " " + std::string(subcommand->usage);
+  return line + "\n";
+}
+
+}  // namespace citeweld

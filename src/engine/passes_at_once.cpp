@@ -1,0 +1,56 @@
+#include "engine/passes_at_once.h"
+
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/byte_order_mark.h"
+#include "engine/clean_up_pass.h"
+#include "engine/convert_pass.h"
+#include "engine/line_writer.h"
+#include "engine/text_reader.h"
+
+namespace citeweld {
+
+void RunPassesAtOnce(ByteSource& download, WorkPipe& work, ByteSink& output,
+                     const PassSettings& settings, PassStats& stats,
+                     std::atomic<std::uint64_t>* records) {
+  std::exception_ptr pass_one_failure;
+  std::atomic<bool> pass_one_failed{false};
+  std::thread pass_one([&] {
+    try {
+      DownloadText text(download);
+      PublishingSink published(work, stats.Separators);
+      LineWriter writer(published);
+      std::int16_t counter = 0;
+      CleanUpPass(text.reader(), writer, settings, counter, {}, &stats);
+    } catch (...) {
+      pass_one_failure = std::current_exception();
+      pass_one_failed.store(true);
+    }
+    work.CloseWriting();
+  });
+  try {
+    TextReader reader(work);
+    LineWriter writer(output);
+    std::vector<std::string> fields;
+    std::int16_t counter = 0;
+    const auto count = [records](std::int16_t) { records->fetch_add(1, std::memory_order_relaxed); };
+    ConvertPass(reader, writer, settings, fields, counter, records ? Progress(count) : Progress(),
+                &stats);
+  } catch (...) {
+    // A failure of pass one ends its work file early, and a failure of pass
+    // two that follows is only its consequence: report the cause. (Pass one
+    // failing after this point is the consequence of the abandoned pipe.)
+    const bool cause_is_pass_one = pass_one_failed.load();
+    work.Abandon();
+    pass_one.join();
+    if (cause_is_pass_one) std::rethrow_exception(pass_one_failure);
+    throw;
+  }
+  pass_one.join();
+  if (pass_one_failure) std::rethrow_exception(pass_one_failure);
+}
+
+}  // namespace citeweld

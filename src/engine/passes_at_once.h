@@ -1,0 +1,25 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/pass_settings.h"
+#include "engine/pass_stats.h"
+#include "engine/work_pipe.h"
+#include "files/byte_stream.h"
+
+namespace citeweld {
+
+/// Both passes at once, as the command line runs them: pass one, on a
+/// thread of its own, reads `download` (after any byte-order mark) and
+/// writes the work file into `work`, from which pass two, on the calling
+/// thread, reads it and writes `output`. The bytes are those of the passes
+/// run in turn. Both count into `stats`; `records`, when given, follows pass
+/// two's records, for a progress line drawn from the other thread. A failure
+/// of either pass stops the other, and the one that caused it is thrown.
+/// `output` is flushed, not committed.
+void RunPassesAtOnce(ByteSource& download, WorkPipe& work, ByteSink& output,
+                     const PassSettings& settings, PassStats& stats,
+                     std::atomic<std::uint64_t>* records = nullptr);
+
+}  // namespace citeweld

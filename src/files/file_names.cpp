@@ -1,0 +1,136 @@
+#include "files/file_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "files/failure.h"
+#include "files/file_handle.h"
+
+namespace citeweld {
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `directory` that `part` names: itself when it exists as
+// typed, else the first entry in sorted order equal to it ignoring case,
+// else `part` unchanged.
+std::string MatchPart(const std::string& directory, const std::string& part) {
+  if (part == "." || part == ".." || Exists(directory + "/" + part)) return part;
+  DIR* d = ::opendir(directory.c_str());
+  if (d == nullptr) return part;
+  std::string best;
+  bool found = false;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string_view entry_name(entry->d_name);
+    if (SameIgnoringCase(entry_name, part) && (!found || entry_name < best)) {
+      best = std::string(entry_name);
+      found = true;
+    }
+  }
+  ::closedir(d);
+  return found ? best : part;
+}
+
+}  // namespace
+
+std::string ParentOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string LastPart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ShownName(const std::string& name, bool output) {
+  if (!IsStandardStream(name)) return name;
+  return output ? "standard output" : "standard input";
+}
+
+std::string Canonical(const std::string& path) {
+  constexpr int kMostLinks = 40;  // as the system allows; more is a loop
+  std::string current = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    char buffer[PATH_MAX];
+    if (::realpath(current.c_str(), buffer) != nullptr) return buffer;
+    const std::string parent = ParentOf(current);
+    const std::string last = LastPart(current);
+    const std::string directory =
+        ::realpath(parent.c_str(), buffer) != nullptr ? std::string(buffer) : parent;
+    const std::string joined = (directory == "/" ? "" : directory) + "/" + last;
+    const ssize_t length = ::readlink(joined.c_str(), buffer, sizeof buffer - 1);
+    if (length <= 0) return joined;  // not a link: the file itself, yet to be made
+    const std::string target(buffer, static_cast<std::size_t>(length));
+    current = target.front() == '/' ? target : directory + "/" + target;
+  }
+  return current;
+}
+
+std::string FileNameFromField(std::string_view field) {
+  const auto end = field.find_last_not_of(' ');
+  if (end == std::string_view::npos) throw Failure(error_number::kBadFileNameOrNumber);
+  return std::string(field.substr(0, end + 1));
+}
+
+std::string ResolvePath(std::string_view name) {
+  const std::string typed = FileNameFromField(name);
+  std::string resolved = typed.front() == '/' ? "/" : "";
+  std::size_t pos = 0;
+  while (pos < typed.size()) {
+    std::size_t next = typed.find('/', pos);
+    if (next == std::string::npos) next = typed.size();
+    if (next > pos) {
+      const std::string part = typed.substr(pos, next - pos);
+      const std::string matched = MatchPart(resolved.empty() ? "." : resolved, part);
+      if (!resolved.empty() && resolved.back() != '/') resolved += '/';
+      resolved += matched;
+    }
+    pos = next + 1;
+  }
+  if (typed.back() == '/' && resolved.back() != '/') resolved += '/';
+  return resolved;
+}
+
+bool SameFile(std::string_view first, std::string_view second) {
+  const std::string a = ResolvePath(first);
+  const std::string b = ResolvePath(second);
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  return Canonical(a) == Canonical(b);
+}
+
+void DeleteFile(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  if (::unlink(path.c_str()) != 0) throw OpeningFailure(errno, path);
+}
+
+}  // namespace citeweld

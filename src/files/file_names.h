@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace citeweld {
+
+/// The name a name field holds: the field without its trailing blanks. An
+/// empty name fails with error 52.
+std::string FileNameFromField(std::string_view field);
+
+/// The path a typed name stands for. Names are typed in capitals while file
+/// names are case-sensitive, so every part of the name is matched to the
+/// directory entry of the same name ignoring case: an exact match wins, of
+/// several other matches the first in sorted order; a part without any match
+/// stays as typed (so a new file gets its name as typed).
+std::string ResolvePath(std::string_view name);
+
+/// True when both typed names lead to the same file: the same place after
+/// name resolution, or the same existing file.
+bool SameFile(std::string_view first, std::string_view second);
+
+/// Absolute form of a path whose last part may not exist yet. Symbolic links
+/// are followed to their final target, also one that does not exist yet: a
+/// link to a file about to be created stands for that file.
+std::string Canonical(const std::string& path);
+
+/// The directory part of a path ("." for a bare name, "/" for the root's files).
+std::string ParentOf(const std::string& path);
+/// The part of a path after its last slash.
+std::string LastPart(const std::string& path);
+/// True when `path` is a directory, through links.
+bool IsDirectory(const std::string& path);
+
+/// True for the name "-", which on a command line stands for standard input
+/// or standard output.
+inline bool IsStandardStream(std::string_view name) { return name == "-"; }
+/// How messages name a file given on a command line: "standard input" or
+/// "standard output" for "-" (as an input or an output), else the name.
+std::string ShownName(const std::string& name, bool output = false);
+
+/// Deletes a file by its typed name.
+void DeleteFile(std::string_view name);
+
+}  // namespace citeweld
