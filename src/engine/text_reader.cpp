@@ -121,16 +121,21 @@ TextReader::TextReader(ByteSource& source, std::size_t buffer_size,
 
 bool TextReader::Fill() {
   if (source_done_ || ended_) return false;
+  buffer_offset_ += filled_;
+  pos_ = end_ = filled_ = 0;
   std::size_t n = source_.Read(buffer_.get(), buffer_size_);
   if (n == 0) {
     source_done_ = true;
     return false;
   }
+  filled_ = n;
   if (map_line_bytes_(buffer_.get(), n, line_marks_.get())) {
     // The text ends at the first Ctrl-Z, and nothing after it is read.
     n = static_cast<std::size_t>(static_cast<const char*>(std::memchr(buffer_.get(), kCtrlZ, n)) -
                                  buffer_.get());
     source_done_ = true;
+    counts_.ctrl_z = true;
+    counts_.ctrl_z_offset = buffer_offset_ + n;
   }
   pos_ = 0;
   end_ = n;
@@ -148,12 +153,27 @@ void TextReader::ListMarks(std::size_t size) {
 }
 
 void TextReader::Keep(std::string_view piece) {
+  if (head_only_ > 0) {
+    KeepHead(piece);
+    return;
+  }
   if (piece.size() > max_line_length_ - spill_size_) {
     throw Failure(error_number::kOutOfMemory);
   }
   spill_.resize(spill_size_ + piece.size() + kLineSlack);
   if (!piece.empty()) std::memcpy(spill_.data() + spill_size_, piece.data(), piece.size());
   spill_size_ += piece.size();
+}
+
+void TextReader::KeepHead(std::string_view piece) {
+  spilled_length_ += piece.size();
+  const std::size_t take = std::min(piece.size(), head_only_ - std::min(head_only_, spill_size_));
+  if (spill_.size() < head_only_ + kLineSlack) spill_.resize(head_only_ + kLineSlack);
+  if (take > 0) std::memcpy(spill_.data() + spill_size_, piece.data(), take);
+  spill_size_ += take;
+  if (blank_past_head_) {
+    blank_past_head_ = piece.find_first_not_of(' ', take) == std::string_view::npos;
+  }
 }
 
 bool TextReader::AtEndAfterRefill() {
@@ -169,6 +189,7 @@ bool TextReader::AtEndAfterRefill() {
       pending_cr_ = false;
       if (buffer_[pos_] == kLf) {
         ++pos_;
+        ++counts_.crlf_ends;
         SeekMarks();
         continue;
       }
@@ -184,12 +205,15 @@ std::string_view TextReader::ReadLineSlowly() {
   // the line that spans the next refill.
   if (spill_.capacity() > buffer_size_ + kKeptSpill) std::vector<char>().swap(spill_);
   spill_size_ = 0;
+  spilled_length_ = 0;
+  blank_past_head_ = true;
   if (spill_.size() < kLineSlack) spill_.resize(kLineSlack);
   bool spilled = false;
   for (;;) {
     if (pos_ == end_ && !Fill()) {
       // The last line ends at the end of the text without a line end.
       ended_ = true;
+      counts_.unended = true;
       return Spilled();
     }
     const std::size_t hit = TakeMark(mark_);
@@ -202,15 +226,18 @@ std::string_view TextReader::ReadLineSlowly() {
     }
     pos_ = hit + 1;
     if (buffer_[hit] == kNul) {
+      ++counts_.nul_bytes;
       Keep(piece);
       spilled = true;
       continue;
     }
     if (buffer_[hit] == kCr) {
+      ++counts_.cr_ends;
       if (pos_ == end_) {
         pending_cr_ = true;
       } else if (buffer_[pos_] == kLf) {
         ++pos_;
+        ++counts_.crlf_ends;
         TakeMark(mark_);
       }
     }

@@ -30,6 +30,9 @@ inline constexpr std::size_t kLineSlack = 128;
 /// cuts the buffer at a Ctrl-Z, so that the bytes in it are exactly the
 /// text still to read, and lists the positions of the marks in order, so
 /// that the end of a line is the next entry of that list.
+///
+/// On the way it counts what a survey of the text reports: the line ends of
+/// each kind, the NUL bytes dropped and where a Ctrl-Z ended the text.
 class TextReader {
  public:
   explicit TextReader(ByteSource& source, std::size_t buffer_size = std::size_t{1} << 20,
@@ -44,6 +47,35 @@ class TextReader {
     return AtEndAfterRefill();
   }
 
+  /// What the reader has met so far.
+  struct Counts {
+    std::uint64_t cr_ends = 0;      ///< lines ended by a CR, alone or in CR LF
+    std::uint64_t crlf_ends = 0;    ///< lines ended by CR LF
+    std::uint64_t nul_bytes = 0;    ///< NUL bytes dropped
+    bool unended = false;           ///< the last line ended at the end of the text
+    bool ctrl_z = false;            ///< a Ctrl-Z ended the text
+    std::uint64_t ctrl_z_offset = 0;  ///< its offset in the source
+  };
+  /// The counts of the lines read so far (a CR that ends the last line read
+  /// counts as a lone CR until AtEnd() has seen what follows it).
+  const Counts& Counted() const { return counts_; }
+
+  /// For a reader that needs only the start of long lines, in constant
+  /// memory whatever their length: a line that the reader would have to
+  /// copy keeps at most its first `head` bytes (0: lines are whole, as
+  /// usual). LineLength() and BlankPastHead() then tell what was cut.
+  void KeepOnlyHeads(std::size_t head) { head_only_ = head; }
+  /// The whole length of `line`, the line last returned.
+  std::uint64_t LineLength(std::string_view line) const {
+    return head_only_ > 0 && line.data() == spill_.data() ? spilled_length_ : line.size();
+  }
+  /// For a line cut to its head: whether every byte past the head is a blank.
+  bool BlankPastHead() const { return blank_past_head_; }
+
+  /// The offset in the source of the first byte not yet read as text: just
+  /// after the last line's end, once AtEnd() has been asked.
+  std::uint64_t Position() const { return buffer_offset_ + pos_; }
+
   /// The next line without its line end; valid until the next ReadTextLine.
   /// At the end of the text it throws Failure(62); a line longer than the
   /// limit throws Failure(7).
@@ -56,14 +88,18 @@ class TextReader {
       std::size_t next = hit + 1;
       if (next < end_ && hit - pos_ <= max_line_length_) {
         const char byte = buffer_[hit];
+        bool crlf = false;
         if (byte == '\r' && buffer_[next] == '\n') {
           ++next;
           TakeMark(mark);  // the LF
+          crlf = true;
         }
         if (byte != '\0' && next < end_) {
           const std::string_view line(buffer_.get() + pos_, hit - pos_);
           pos_ = next;
           mark_ = mark;
+          counts_.cr_ends += byte == '\r';
+          counts_.crlf_ends += crlf;
           return line;
         }
       }
@@ -76,6 +112,7 @@ class TextReader {
   std::string_view ReadLineSlowly();
   bool Fill();
   void Keep(std::string_view piece);
+  void KeepHead(std::string_view piece);
 
   /// The position of mark `mark`, and `mark` moved on to the next. There
   /// always is one at or after pos_: end_ is the last.
@@ -111,6 +148,14 @@ class TextReader {
   // then at least kLineSlack more.
   std::vector<char> spill_;
   std::size_t spill_size_ = 0;
+  Counts counts_;
+  std::uint64_t buffer_offset_ = 0;  // offset in the source of buffer_[0]
+  std::size_t filled_ = 0;           // bytes the last refill read, before a Ctrl-Z cut
+  // Heads only (KeepOnlyHeads): the head kept, the whole line's length and
+  // whether the rest was blanks.
+  std::size_t head_only_ = 0;
+  std::uint64_t spilled_length_ = 0;
+  bool blank_past_head_ = true;
 };
 
 }  // namespace citeweld

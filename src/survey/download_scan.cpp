@@ -1,5 +1,7 @@
 #include "survey/download_scan.h"
 
+#include <cstring>
+
 namespace citeweld {
 
 void Utf8Check::Feed(const unsigned char* p, std::size_t size, std::uint64_t offset) {
@@ -64,51 +66,37 @@ bool Utf8Check::Finish(std::uint64_t) {
   return ok_;
 }
 
-std::size_t LineScanner::Fill() {
-  if (ended_) return 0;
-  std::size_t n = source_.Read(buffer_.get(), buffer_size_);
-  // A byte-order mark is looked for in the first three bytes, however the
-  // source hands them out.
-  while (first_fill_ && n > 0 && n < 3) {
-    const std::size_t more = source_.Read(buffer_.get() + n, buffer_size_ - n);
-    if (more == 0) break;
-    n += more;
-  }
-  facts_.size += n;
-  if (n == 0) return 0;
-  std::size_t text = n;
-  if (map_(buffer_.get(), n, marks_.get())) {
-    // The text ends at the first Ctrl-Z.
-    text = static_cast<std::size_t>(
-        static_cast<const char*>(std::memchr(buffer_.get(), '\x1a', n)) - buffer_.get());
-    ended_ = true;
-    facts_.ctrl_z = true;
-    facts_.ctrl_z_offset = text_offset_ + text;
-    // Marks past the Ctrl-Z would be taken for line ends.
-    const std::size_t word = text / 64;
-    marks_[word] &= (std::uint64_t{1} << (text % 64)) - 1;
-    for (std::size_t w = word + 1; w <= (n - 1) / 64; ++w) marks_[w] = 0;
-  }
-  if (text % 64 == 0) marks_[text / 64] = 0;
-  marks_[text / 64] |= std::uint64_t{1} << (text % 64);
-  return text;
+std::size_t LineScanner::CountedSource::Read(char* buffer, std::size_t size) {
+  const std::size_t n = source_.Read(buffer, size);
+  utf8_.Feed(reinterpret_cast<const unsigned char*>(buffer), n, offset_);
+  offset_ += n;
+  size_ += n;
+  return n;
 }
 
-void LineScanner::Keep(const char* p, std::size_t n) {
-  keeping_ = true;
-  kept_length_ += n;
-  const std::size_t room = kHeadKept - head_size_;
-  const std::size_t take = n < room ? n : room;
-  if (take > 0) std::memcpy(head_ + head_size_, p, take);
-  head_size_ += take;
-  if (kept_all_blank_) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (p[i] != ' ') {
-        kept_all_blank_ = false;
-        break;
-      }
+void LineScanner::Finish(const TextReader& reader, bool skipped_mark) {
+  const TextReader::Counts& counted = reader.Counted();
+  ByteFacts& f = facts_;
+  f.bom = skipped_mark;
+  f.crlf = counted.crlf_ends;
+  f.cr = counted.cr_ends - counted.crlf_ends;
+  f.unended = counted.unended ? 1 : 0;
+  f.lf = f.lines - counted.cr_ends - f.unended;
+  f.nul_bytes = counted.nul_bytes;
+  f.ctrl_z = counted.ctrl_z;
+  // The reader's offsets start after the byte-order mark.
+  f.ctrl_z_offset = base_offset_ + (skipped_mark ? 3 : 0) + counted.ctrl_z_offset;
+  // The size counts the bytes after a Ctrl-Z too.
+  if (f.ctrl_z) {
+    char rest[64 << 10];
+    while (counted_.Read(rest, sizeof rest) > 0) {
     }
   }
+  f.size = counted_.Size();
+  // Every byte read was checked; what follows a Ctrl-Z is not text.
+  Utf8Check& utf8 = counted_.Utf8();
+  f.utf8 = utf8.Finish(counted_.Offset()) || (f.ctrl_z && utf8.FirstBad() >= f.ctrl_z_offset);
+  f.first_bad_utf8 = f.utf8 ? 0 : utf8.FirstBad();
 }
 
 }  // namespace citeweld

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
+#include <optional>
 #include <string_view>
 
-#include "engine/aligned_bytes.h"
-#include "engine/line_byte_scan.h"
+#include "engine/byte_order_mark.h"
+#include "engine/text_reader.h"
 #include "files/byte_stream.h"
 
 namespace citeweld {
@@ -60,14 +57,15 @@ class Utf8Check {
   std::uint64_t first_bad_ = 0;
 };
 
-/// Reads a download once with the program's line rules (CR LF, a lone CR and
-/// a lone LF end a line; NUL is dropped; the first Ctrl-Z ends the text; a
-/// UTF-8 byte-order mark at the very start is not part of the first line)
-/// and hands every line to a consumer. Holds one buffer and the head of the
-/// line that spans it, whatever the file's size.
+/// Reads a download once with the program's own reader (engine/text_reader.h:
+/// CR LF, a lone CR and a lone LF end a line; NUL is dropped; the first
+/// Ctrl-Z ends the text), after a UTF-8 byte-order mark at the very start as
+/// pass one does, and hands every line to a consumer. Long lines that the
+/// reader would copy keep only their first kHeadKept bytes, so memory stays
+/// the same whatever the file holds.
 class LineScanner {
  public:
-  /// Bytes of a line that span a refill or hold a NUL that are kept.
+  /// Bytes kept of a line that spans a refill or holds a NUL.
   static constexpr std::size_t kHeadKept = 256;
 
   /// `base_offset` is where the source starts in the file: the offsets in
@@ -75,156 +73,58 @@ class LineScanner {
   /// the file may open with a byte-order mark.
   explicit LineScanner(ByteSource& source, std::uint64_t base_offset = 0,
                        std::size_t buffer_size = std::size_t{256} << 10)
-      : source_(source),
-        buffer_size_(std::max<std::size_t>(buffer_size / 64 * 64, 64)),
-        buffer_(buffer_size_ + 64),
-        marks_(new std::uint64_t[buffer_size_ / 64 + 1]()),
-        map_(BestLineByteMapper()),
-        text_offset_(base_offset),
-        first_fill_(base_offset == 0) {}
+      : counted_(source, base_offset), base_offset_(base_offset), buffer_size_(buffer_size) {}
 
   /// Reads to the end, calling `consume(const ScannedLine&)` for every line.
   template <typename Consume>
-  void Run(Consume&& consume);
+  void Run(Consume&& consume) {
+    std::optional<WithoutByteOrderMark> unmarked;
+    if (base_offset_ == 0) unmarked.emplace(counted_);
+    TextReader reader(unmarked ? static_cast<ByteSource&>(*unmarked) : counted_, buffer_size_);
+    reader.KeepOnlyHeads(kHeadKept);
+    while (!reader.AtEnd()) {
+      const std::string_view text = reader.ReadTextLine();
+      ScannedLine line;
+      line.head = text;
+      line.length = reader.LineLength(text);
+      line.all_blank_beyond_head = reader.BlankPastHead();
+      ++facts_.lines;
+      if (line.length > facts_.longest_line) {
+        facts_.longest_line = line.length;
+        facts_.longest_line_number = facts_.lines;
+      }
+      consume(line);
+    }
+    Finish(reader, unmarked && unmarked->SkippedMark());
+  }
 
   const ByteFacts& Facts() const { return facts_; }
 
  private:
-  std::size_t Fill();
-  void EndLine(char end, bool lf_follows);
-  void Keep(const char* p, std::size_t n);
-  template <typename Consume>
-  void EmitKept(Consume& consume);
-  void Longest(std::uint64_t length) {
-    if (length > facts_.longest_line) {
-      facts_.longest_line = length;
-      facts_.longest_line_number = facts_.lines;
-    }
-  }
+  /// The source as read: its size and whether its bytes are valid UTF-8.
+  class CountedSource : public ByteSource {
+   public:
+    CountedSource(ByteSource& source, std::uint64_t base_offset)
+        : source_(source), offset_(base_offset) {}
+    std::size_t Read(char* buffer, std::size_t size) override;
+    std::uint64_t Size() const { return size_; }
+    Utf8Check& Utf8() { return utf8_; }
+    std::uint64_t Offset() const { return offset_; }
 
-  ByteSource& source_;
+   private:
+    ByteSource& source_;
+    std::uint64_t offset_;
+    std::uint64_t size_ = 0;
+    Utf8Check utf8_;
+  };
+
+  // The facts of the reader and of the bytes after the text.
+  void Finish(const TextReader& reader, bool skipped_mark);
+
+  CountedSource counted_;
+  std::uint64_t base_offset_;
   std::size_t buffer_size_;
-  AlignedBytes buffer_;
-  std::unique_ptr<std::uint64_t[]> marks_;
-  LineByteMapper map_;
   ByteFacts facts_;
-  Utf8Check utf8_;
-  std::uint64_t text_offset_;  // offset of the buffer's first byte in the file
-  bool first_fill_;            // the next fill is the file's first
-  bool ended_ = false;         // Ctrl-Z met: nothing more is text
-  bool pending_cr_ = false;    // the last buffer ended in a CR that ended a line
-  // The line being kept across a refill or a NUL.
-  bool keeping_ = false;
-  char head_[kHeadKept];
-  std::size_t head_size_ = 0;
-  std::uint64_t kept_length_ = 0;
-  bool kept_all_blank_ = true;
 };
-
-template <typename Consume>
-void LineScanner::EmitKept(Consume& consume) {
-  ++facts_.lines;
-  Longest(kept_length_);
-  ScannedLine line;
-  line.head = std::string_view(head_, head_size_);
-  line.length = kept_length_;
-  line.all_blank_beyond_head = kept_all_blank_;
-  consume(line);
-  keeping_ = false;
-  head_size_ = 0;
-  kept_length_ = 0;
-  kept_all_blank_ = true;
-}
-
-template <typename Consume>
-void LineScanner::Run(Consume&& consume) {
-  for (;;) {
-    std::size_t begin = 0;
-    const std::size_t n = Fill();
-    if (n == 0) break;
-    char* const b = buffer_.get();
-    if (first_fill_) {
-      first_fill_ = false;
-      if (n >= 3 && std::memcmp(b, "\xEF\xBB\xBF", 3) == 0) {
-        facts_.bom = true;
-        begin = 3;
-      }
-    }
-    if (pending_cr_) {
-      pending_cr_ = false;
-      if (b[0] == '\n') {
-        ++facts_.crlf;
-        begin = 1;
-      } else {
-        ++facts_.cr;
-      }
-    }
-    utf8_.Feed(reinterpret_cast<const unsigned char*>(b) + begin, n - begin, text_offset_ + begin);
-    // Every line byte of [0, n) is marked, and n itself, so that the search
-    // always stops there.
-    std::size_t word = begin / 64;
-    std::uint64_t bits = marks_[word] & (~std::uint64_t{0} << (begin % 64));
-    std::size_t pos = begin;
-    for (;;) {
-      while (bits == 0) bits = marks_[++word];
-      const std::size_t hit = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-      bits &= bits - 1;
-      if (hit < pos) continue;  // the LF of a CR LF already taken
-      if (hit >= n) {
-        if (pos < n) Keep(b + pos, n - pos);
-        break;
-      }
-      const char byte = b[hit];
-      if (byte == '\0') {
-        ++facts_.nul_bytes;
-        Keep(b + pos, hit - pos);
-        pos = hit + 1;
-        continue;
-      }
-      if (keeping_) {
-        Keep(b + pos, hit - pos);
-        EmitKept(consume);
-      } else {
-        ++facts_.lines;
-        const std::size_t length = hit - pos;
-        Longest(length);
-        ScannedLine line;
-        line.head = std::string_view(b + pos, length);
-        line.length = length;
-        consume(line);
-      }
-      pos = hit + 1;
-      if (byte == '\r') {
-        if (pos == n) {
-          pending_cr_ = true;
-        } else if (b[pos] == '\n') {
-          ++facts_.crlf;
-          ++pos;
-        } else {
-          ++facts_.cr;
-        }
-      } else {
-        ++facts_.lf;
-      }
-    }
-    text_offset_ += n;
-    if (ended_) break;
-  }
-  if (pending_cr_) {
-    pending_cr_ = false;
-    ++facts_.cr;
-  }
-  if (keeping_) {
-    ++facts_.unended;
-    EmitKept(consume);
-  }
-  facts_.utf8 = utf8_.Finish(text_offset_);
-  facts_.first_bad_utf8 = utf8_.FirstBad();
-  // The size counts the bytes after a Ctrl-Z too.
-  if (ended_) {
-    for (std::size_t got; (got = source_.Read(buffer_.get(), buffer_size_)) > 0;)
-      facts_.size += got;
-  }
-}
 
 }  // namespace citeweld

@@ -131,10 +131,10 @@ LabelTrial::LabelTrial(const SurveySample& sample, const Layout& layout, const T
   const auto& all_lines = sample.Lines();
   const std::size_t data_column = static_cast<std::size_t>(layout.DataColumn());
   // Tags by their keys, for the label lines.
-  std::vector<std::pair<std::uint64_t, int>> keys;
+  std::vector<std::pair<LabelKey, int>> keys;
   for (std::size_t i = 0; i < tally.Rows().size(); ++i) {
     const std::string& tag = tally.Rows()[i].tag;
-    keys.emplace_back(TagKey(tag.c_str(), tag.size()), static_cast<int>(i));
+    keys.emplace_back(MakeLabelKey(tag.data(), tag.size(), tag.size()), static_cast<int>(i));
   }
   std::size_t count = all_lines.size();
   info_.reserve(count);
@@ -150,7 +150,7 @@ LabelTrial::LabelTrial(const SurveySample& sample, const Layout& layout, const T
     info.kind = line.shape.kind;
     if (layout.IsLabel(line.shape)) {
       info.label = true;
-      const std::uint64_t key = TagKey(line.head, line.shape.tag_length);
+      const LabelKey key = TagKey(line.head, line.shape.tag_length);
       for (const auto& [k, index] : keys) {
         if (k == key) info.tag = index;
       }

@@ -1,45 +1,16 @@
 #include "survey/survey.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <exception>
-#include <memory>
 #include <thread>
 
+#include "engine/text_reader.h"
 #include "files/failure.h"
-#include "files/file_system.h"
+#include "files/input_file.h"
 
 namespace citeweld {
-namespace {
 
-/// Standard input as a byte source.
-class StandardInput : public ByteSource {
- public:
-  std::size_t Read(char* buffer, std::size_t size) override {
-    for (;;) {
-      const ssize_t n = ::read(0, buffer, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) throw Failure(ErrorNumberFromErrno(errno));
-    }
-  }
-};
-
-[[noreturn]] void FailWith(int err) { throw Failure(ErrorNumberFromErrno(err)); }
-
-}  // namespace
-
-SurveyFindings SurveyPath(const std::string& path) {
-  if (path == "-") {
-    StandardInput input;
-    return SurveyDownload(input);
-  }
-  return SurveyFile(path);
-}
+SurveyFindings SurveyPath(const std::string& path) { return SurveyFile(path); }
 
 namespace {
 
@@ -236,47 +207,17 @@ class Surveyor {
   std::string search_why_;
 };
 
-/// Bytes [begin, end) of an open file.
-class FilePart : public ByteSource {
- public:
-  FilePart(int fd, std::uint64_t begin, std::uint64_t end) : fd_(fd), pos_(begin), end_(end) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::uint64_t left = end_ - pos_;
-    if (left < size) size = static_cast<std::size_t>(left);
-    if (size == 0) return 0;
-    for (;;) {
-      const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(pos_));
-      if (n >= 0) {
-        pos_ += static_cast<std::uint64_t>(n);
-        return static_cast<std::size_t>(n);
-      }
-      if (errno != EINTR) throw Failure(ErrorNumberFromErrno(errno));
-    }
-  }
-
- private:
-  int fd_;
-  std::uint64_t pos_;
-  std::uint64_t end_;
-};
-
-/// The start of the first line that begins at or after `offset`.
-std::uint64_t LineStartAfter(int fd, std::uint64_t offset, std::uint64_t size) {
+/// The start of the first line that begins at or after `offset`: where the
+/// reader stands after the line that holds the byte before it.
+std::uint64_t LineStartAfter(const InputFile& file, std::uint64_t offset, std::uint64_t size) {
   if (offset == 0 || offset >= size) return std::min(offset, size);
-  // The line that the offset falls in ends at the first CR or LF from the
-  // byte before it on (a CR LF stays in one piece).
-  std::uint64_t pos = offset - 1;
-  char window[4096];
-  FilePart part(fd, pos, size);
-  bool after_cr = false;
-  for (std::size_t n; (n = part.Read(window, sizeof window)) > 0; pos += n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (after_cr) return pos + i + (window[i] == '\n' ? 1 : 0);
-      if (window[i] == '\n') return pos + i + 1;
-      if (window[i] == '\r') after_cr = true;
-    }
-  }
-  return size;
+  FileRange range(file, offset - 1, size);
+  TextReader reader(range, std::size_t{64} << 10);
+  reader.KeepOnlyHeads(1);
+  if (reader.AtEnd()) return size;  // a Ctrl-Z: no more text
+  reader.ReadTextLine();
+  if (reader.AtEnd() && reader.Counted().ctrl_z) return size;  // no more text
+  return offset - 1 + reader.Position();
 }
 
 }  // namespace
@@ -297,24 +238,13 @@ SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
 }
 
 SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
-  InputFile file = InputFile::Open(path);
-  // Only a regular file is read in parts (a second opening of a pipe could
-  // wait for ever).
-  struct stat st;
-  if (::stat(file.Path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uint64_t>(st.st_size) < plan.parts_from) {
-    return SurveyDownload(file);
-  }
-  const int fd = ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) FailWith(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  InputFile file = InputFile::OpenNamed(path);
+  // Only a regular file is read in parts: a pipe can be read only once.
+  const std::uint64_t size = file.BytesLeft();
+  if (!file.IsRegular() || size < plan.parts_from) return SurveyDownload(file);
   Surveyor surveyor;
-  const std::uint64_t first_end = LineStartAfter(fd, plan.first_part, size);
-  FilePart first(fd, 0, first_end);
+  const std::uint64_t first_end = LineStartAfter(file, plan.first_part, size);
+  FileRange first(file, 0, first_end);
   surveyor.ScanFirst(first);
   surveyor.DecideAfterFirst(first_end == size);
   surveyor.StartTrial(true);
@@ -325,7 +255,7 @@ SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   std::vector<std::uint64_t> bounds{first_end};
   for (std::size_t i = 1; i < parts; ++i) {
     bounds.push_back(
-        std::max(bounds.back(), LineStartAfter(fd, first_end + rest * i / parts, size)));
+        std::max(bounds.back(), LineStartAfter(file, first_end + rest * i / parts, size)));
   }
   bounds.push_back(size);
   std::vector<Surveyor::Part> results(parts);
@@ -334,7 +264,7 @@ SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   for (std::size_t i = 0; i < parts; ++i) {
     workers.emplace_back([&, i] {
       try {
-        FilePart part(fd, bounds[i], bounds[i + 1]);
+        FileRange part(file, bounds[i], bounds[i + 1]);
         surveyor.ScanPart(part, bounds[i], results[i]);
       } catch (...) {
         failures[i] = std::current_exception();
