@@ -141,6 +141,7 @@ bool TextReader::Fill() {
   end_ = n;
   if (n == 0) return false;
   ListMarks(n);
+  if (count_line_ends_) CountBytes(n);
   mark_ = 0;
   return true;
 }
@@ -163,6 +164,38 @@ void TextReader::Keep(std::string_view piece) {
   spill_.resize(spill_size_ + piece.size() + kLineSlack);
   if (!piece.empty()) std::memcpy(spill_.data() + spill_size_, piece.data(), piece.size());
   spill_size_ += piece.size();
+}
+
+// Counts the line ends and NULs of the text in the buffer, from its list
+// of marks. Every CR ends a line, with the LF right after it when there is
+// one (also at the start of the next refill); every other LF ends a line;
+// NULs are dropped.
+void TextReader::CountBytes(std::size_t size) {
+  if (size == 0) return;
+  const char* const b = buffer_.get();
+  Counts& c = counts_;
+  if (cr_last_ && b[0] == kLf) {
+    --c.cr_ends;  // the CR that ended the last refill, with its LF after all
+    ++c.crlf_ends;
+  }
+  for (std::size_t i = 0;; ++i) {
+    const std::size_t at = mark_at_[i];
+    if (at == size) break;
+    const char byte = b[at];
+    if (byte == kCr) {
+      if (at + 1 < size && b[at + 1] == kLf) {
+        ++c.crlf_ends;
+        ++i;  // its LF
+      } else {
+        ++c.cr_ends;
+      }
+    } else if (byte == kLf) {
+      if (at > 0 || !(cr_last_)) ++c.lf_ends;
+    } else {
+      ++c.nul_bytes;
+    }
+  }
+  cr_last_ = b[size - 1] == kCr;
 }
 
 void TextReader::KeepHead(std::string_view piece) {
@@ -189,7 +222,6 @@ bool TextReader::AtEndAfterRefill() {
       pending_cr_ = false;
       if (buffer_[pos_] == kLf) {
         ++pos_;
-        ++counts_.crlf_ends;
         SeekMarks();
         continue;
       }
@@ -226,18 +258,15 @@ std::string_view TextReader::ReadLineSlowly() {
     }
     pos_ = hit + 1;
     if (buffer_[hit] == kNul) {
-      ++counts_.nul_bytes;
       Keep(piece);
       spilled = true;
       continue;
     }
     if (buffer_[hit] == kCr) {
-      ++counts_.cr_ends;
       if (pos_ == end_) {
         pending_cr_ = true;
       } else if (buffer_[pos_] == kLf) {
         ++pos_;
-        ++counts_.crlf_ends;
         TakeMark(mark_);
       }
     }

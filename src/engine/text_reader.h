@@ -31,8 +31,9 @@ inline constexpr std::size_t kLineSlack = 128;
 /// text still to read, and lists the positions of the marks in order, so
 /// that the end of a line is the next entry of that list.
 ///
-/// On the way it counts what a survey of the text reports: the line ends of
-/// each kind, the NUL bytes dropped and where a Ctrl-Z ended the text.
+/// On request it also counts what a survey of the text reports: the line
+/// ends of each kind and the NUL bytes dropped, per refill, so that a reader
+/// that does not ask pays nothing per line.
 class TextReader {
  public:
   explicit TextReader(ByteSource& source, std::size_t buffer_size = std::size_t{1} << 20,
@@ -47,18 +48,22 @@ class TextReader {
     return AtEndAfterRefill();
   }
 
-  /// What the reader has met so far.
+  /// What the reader has met.
   struct Counts {
-    std::uint64_t cr_ends = 0;      ///< lines ended by a CR, alone or in CR LF
-    std::uint64_t crlf_ends = 0;    ///< lines ended by CR LF
-    std::uint64_t nul_bytes = 0;    ///< NUL bytes dropped
-    bool unended = false;           ///< the last line ended at the end of the text
-    bool ctrl_z = false;            ///< a Ctrl-Z ended the text
+    // Counted only after CountLineEnds(), for the text the buffer has held,
+    // which is all of it once AtEnd() is true.
+    std::uint64_t cr_ends = 0;    ///< lines ended by a lone CR
+    std::uint64_t crlf_ends = 0;  ///< lines ended by CR LF
+    std::uint64_t lf_ends = 0;    ///< lines ended by a lone LF
+    std::uint64_t nul_bytes = 0;  ///< NUL bytes dropped
+    // Always.
+    bool unended = false;             ///< the last line ended at the end of the text
+    bool ctrl_z = false;              ///< a Ctrl-Z ended the text
     std::uint64_t ctrl_z_offset = 0;  ///< its offset in the source
   };
-  /// The counts of the lines read so far (a CR that ends the last line read
-  /// counts as a lone CR until AtEnd() has seen what follows it).
   const Counts& Counted() const { return counts_; }
+  /// Counts the line ends and NUL bytes from now on (before the first read).
+  void CountLineEnds() { count_line_ends_ = true; }
 
   /// For a reader that needs only the start of long lines, in constant
   /// memory whatever their length: a line that the reader would have to
@@ -88,18 +93,14 @@ class TextReader {
       std::size_t next = hit + 1;
       if (next < end_ && hit - pos_ <= max_line_length_) {
         const char byte = buffer_[hit];
-        bool crlf = false;
         if (byte == '\r' && buffer_[next] == '\n') {
           ++next;
           TakeMark(mark);  // the LF
-          crlf = true;
         }
         if (byte != '\0' && next < end_) {
           const std::string_view line(buffer_.get() + pos_, hit - pos_);
           pos_ = next;
           mark_ = mark;
-          counts_.cr_ends += byte == '\r';
-          counts_.crlf_ends += crlf;
           return line;
         }
       }
@@ -113,6 +114,7 @@ class TextReader {
   bool Fill();
   void Keep(std::string_view piece);
   void KeepHead(std::string_view piece);
+  void CountBytes(std::size_t size);
 
   /// The position of mark `mark`, and `mark` moved on to the next. There
   /// always is one at or after pos_: end_ is the last.
@@ -149,6 +151,8 @@ class TextReader {
   std::vector<char> spill_;
   std::size_t spill_size_ = 0;
   Counts counts_;
+  bool count_line_ends_ = false;
+  bool cr_last_ = false;             // counting: the text so far ends in a CR
   std::uint64_t buffer_offset_ = 0;  // offset in the source of buffer_[0]
   std::size_t filled_ = 0;           // bytes the last refill read, before a Ctrl-Z cut
   // Heads only (KeepOnlyHeads): the head kept, the whole line's length and

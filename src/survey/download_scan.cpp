@@ -79,9 +79,9 @@ void LineScanner::Finish(const TextReader& reader, bool skipped_mark) {
   ByteFacts& f = facts_;
   f.bom = skipped_mark;
   f.crlf = counted.crlf_ends;
-  f.cr = counted.cr_ends - counted.crlf_ends;
+  f.cr = counted.cr_ends;
+  f.lf = counted.lf_ends;
   f.unended = counted.unended ? 1 : 0;
-  f.lf = f.lines - counted.cr_ends - f.unended;
   f.nul_bytes = counted.nul_bytes;
   f.ctrl_z = counted.ctrl_z;
   // The reader's offsets start after the byte-order mark.

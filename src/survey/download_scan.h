@@ -82,6 +82,7 @@ class LineScanner {
     if (base_offset_ == 0) unmarked.emplace(counted_);
     TextReader reader(unmarked ? static_cast<ByteSource&>(*unmarked) : counted_, buffer_size_);
     reader.KeepOnlyHeads(kHeadKept);
+    reader.CountLineEnds();
     while (!reader.AtEnd()) {
       const std::string_view text = reader.ReadTextLine();
       ScannedLine line;

@@ -6,6 +6,7 @@
 
 #include "engine/text_reader.h"
 #include "files/failure.h"
+#include "files/file_names.h"
 #include "files/input_file.h"
 
 namespace citeweld {
@@ -239,9 +240,12 @@ SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
 
 SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   InputFile file = InputFile::OpenNamed(path);
-  // Only a regular file is read in parts: a pipe can be read only once.
+  // Only a named regular file is read in parts: a pipe can be read only
+  // once, and standard input may stand anywhere in its file.
   const std::uint64_t size = file.BytesLeft();
-  if (!file.IsRegular() || size < plan.parts_from) return SurveyDownload(file);
+  if (IsStandardStream(path) || !file.IsRegular() || size < plan.parts_from) {
+    return SurveyDownload(file);
+  }
   Surveyor surveyor;
   const std::uint64_t first_end = LineStartAfter(file, plan.first_part, size);
   FileRange first(file, 0, first_end);
