@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "survey/line_shape.h"
+#include "survey/survey_sample.h"
+#include "survey/tag_tally.h"
+
+namespace citeweld {
+
+/// The sample as the label trials hand it to the passes: every line with
+/// its data replaced by a marker that names the line ("@123"). The passes
+/// decide from a line's first columns, its blanks and its length only, so
+/// they decide as on the real text, and the markers in a field tell which
+/// lines it came from.
+struct MarkedSample {
+  /// At most this many citations are tried.
+  static constexpr std::size_t kMaxCitations = 2000;
+
+  /// What is known of each line of the sample.
+  struct Line {
+    int tag = -1;       // label lines: tag index (-1: not in the table)
+    int owner = -1;     // the tag whose field the line belongs to, -1 for none
+    int citation = -1;  // -1 before the first citation
+    LineKind kind = LineKind::kOther;
+    bool label = false;
+    bool marked = false;  // carries a marker, so its text shows in the output
+    bool opening = false;
+  };
+
+  std::vector<std::string> tags;  ///< the tag table's names when the trial began
+  std::vector<int> every;         ///< tags in every citation tried
+  int opening = -1;               ///< the opening tag's index
+  std::string skeleton;           ///< the marked lines, LF ended
+  std::vector<Line> lines;
+  std::vector<std::size_t> first_line;  ///< per citation, and one past the last
+  std::vector<std::size_t> cut;         ///< skeleton bytes to try c citations, per c
+  std::size_t citations = 0;            ///< citations that can be tried
+};
+
+/// Marks the sample of a download in `layout` with the tags of `tally`.
+MarkedSample MarkSample(const SurveySample& sample, const Layout& layout, const TagTally& tally);
+
+}  // namespace citeweld

@@ -1,0 +1,45 @@
+#include "survey/survey_sample.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace citeweld {
+
+void SurveySample::AddLine(const ScannedLine& line, const LineShape& shape) {
+  Line kept;
+  kept.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(line.length, UINT32_MAX));
+  kept.shape = shape;
+  kept.head_size = static_cast<std::uint8_t>(std::min(line.head.size(), kHeadBytes));
+  std::copy_n(line.head.data(), kept.head_size, kept.head);
+  lines_.push_back(kept);
+}
+
+std::string ChooseOpeningTag(const SurveySample& sample, const Layout& layout) {
+  std::vector<std::pair<std::string, std::size_t>> starts;  // in order of first start
+  bool after_gap = true;
+  for (const SurveySample::Line& line : sample.Lines()) {
+    if (layout.IsLabel(line.shape) && after_gap) {
+      const std::string tag(TagOf(line.shape, line.Head()));
+      auto it = std::find_if(starts.begin(), starts.end(),
+                             [&](const auto& entry) { return entry.first == tag; });
+      if (it == starts.end()) {
+        starts.emplace_back(tag, 1);
+      } else {
+        ++it->second;
+      }
+    }
+    if (layout.IsLabel(line.shape)) after_gap = false;
+    if (line.shape.kind == LineKind::kBlank) after_gap = true;
+  }
+  std::string best;
+  std::size_t most = 0;
+  for (const auto& [tag, count] : starts) {
+    if (count > most) {
+      best = tag;
+      most = count;
+    }
+  }
+  return best;
+}
+
+}  // namespace citeweld
