@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace citeweld {
+
+/// Pieces of the survey's report.
+namespace report_words {
+
+/// A count with thousands separators: "1,234,567".
+std::string Count(std::uint64_t n);
+/// `part` of `whole` (0 when `whole` is 0).
+double Share(std::uint64_t part, std::uint64_t whole);
+/// The share in percent, one decimal: "74.4%".
+std::string Percent(std::uint64_t part, std::uint64_t whole);
+/// A word as it would be typed into a shell, quoted when it has to be.
+std::string ShellWord(const std::string& word);
+/// The download's name with the extension .csv ("OUTPUT.csv" for "-").
+std::string OutputName(const std::string& name);
+std::string Joined(const std::vector<std::string>& items, const char* between);
+
+/// printf into a string (at most 511 bytes).
+template <typename... Values>
+std::string Format(const char* format, Values... values) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+/// A JSON string for `text`.
+std::string JsonString(const std::string& text);
+
+}  // namespace report_words
+}  // namespace citeweld
