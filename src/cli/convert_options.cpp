@@ -103,75 +103,28 @@ std::optional<OptionRefusal> CheckParameters(const std::vector<std::string>& lab
 
 std::variant<ConvertOptions, OptionRefusal> ParseConvertOptions(
     const std::vector<std::string>& args) {
+  static constexpr OptionSpec kOptions[] = {
+      {'l', "labels", true}, {'w', "label-length", true}, {'c', "data-column", true},
+      {'q', "quiet", false}, {'h', "help", false},
+  };
+  auto parsed = ParseArgs(args, kOptions);
+  if (auto* refusal = std::get_if<OptionRefusal>(&parsed)) return *refusal;
   ConvertOptions options;
-  std::vector<std::string> operands;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_ended || arg == "-" || arg.empty() || arg.front() != '-') {
-      operands.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    // The option's letter, and its value when it is given in the same word.
-    char letter = 0;
-    std::optional<std::string> attached;
-    if (arg.starts_with("--")) {
-      const std::size_t equals = arg.find('=');
-      const std::string name = arg.substr(0, equals);
-      if (equals != std::string::npos) attached = arg.substr(equals + 1);
-      if (name == "--labels") letter = 'l';
-      else if (name == "--label-length") letter = 'w';
-      else if (name == "--data-column") letter = 'c';
-      else if (name == "--quiet") letter = 'q';
-      else if (name == "--help") letter = 'h';
-      else return Refusal(name, "unknown option");
-      if ((letter == 'q' || letter == 'h') && attached) return Refusal(name, "takes no value");
-    } else {
-      letter = arg[1];
-      if (arg.size() > 2) attached = arg.substr(2);
-      if (letter == 'q' || letter == 'h') {
-        // Flags may be bundled: -qh.
-        for (const char flag : arg.substr(1)) {
-          if (flag == 'q') options.Quiet = true;
-          else if (flag == 'h') options.Help = true;
-          else return Refusal(std::string("-") + flag, "unknown option");
-        }
-        continue;
-      }
-      if (letter != 'l' && letter != 'w' && letter != 'c') {
-        return Refusal(arg.substr(0, 2), "unknown option");
-      }
-    }
-    if (letter == 'q') {
-      options.Quiet = true;
-      continue;
-    }
-    if (letter == 'h') {
-      options.Help = true;
-      continue;
-    }
-    const char* name = letter == 'l' ? kLabelsName : letter == 'w' ? kLengthName : kColumnName;
-    if (!attached) {
-      if (i + 1 == args.size()) return Refusal(name, "needs a value");
-      attached = args[++i];
-    }
-    const bool given = letter == 'l' ? options.Labels.has_value()
-                       : letter == 'w' ? options.LabelLength.has_value()
-                                       : options.DataColumn.has_value();
-    if (given) return Refusal(name, "given more than once");
+  for (const auto& [spec, value] : std::get<ParsedArgs>(parsed).options) {
     std::optional<OptionRefusal> refusal;
-    if (letter == 'l') refusal = ReadLabels(*attached, options.Labels);
-    if (letter == 'w') refusal = ReadNumber(name, *attached, 0, kMaxLabelLength, options.LabelLength);
-    if (letter == 'c') {
-      refusal = ReadNumber(name, *attached, kMinDataColumn, kMaxDataColumn, options.DataColumn);
+    switch (spec->letter) {
+      case 'l': refusal = ReadLabels(value, options.Labels); break;
+      case 'w': refusal = ReadNumber(kLengthName, value, 0, kMaxLabelLength, options.LabelLength); break;
+      case 'c':
+        refusal = ReadNumber(kColumnName, value, kMinDataColumn, kMaxDataColumn, options.DataColumn);
+        break;
+      case 'q': options.Quiet = true; break;
+      case 'h': options.Help = true; break;
     }
     if (refusal) return *refusal;
   }
   if (options.Help) return options;
+  const std::vector<std::string>& operands = std::get<ParsedArgs>(parsed).operands;
   if (operands.size() < 2) return Refusal("convert", "needs a DOWNLOAD and an OUTPUT");
   if (operands.size() > 2) return Refusal("convert", "too many operands: \"" + operands[2] + "\"");
   options.Download = operands[0];

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/option_parser.h"
+
 namespace citeweld {
 
 /// The data columns the command line takes: from 29 on, pass two reads past
@@ -21,13 +23,6 @@ struct ConvertOptions {
   bool Help = false;                               ///< -h, --help
   std::string Download;                            ///< "-": standard input
   std::string Output;                              ///< "-": standard output
-};
-
-/// Why the arguments were refused: the option it concerns ("-w/--label-length",
-/// or "convert" for the operands) and what is wrong.
-struct OptionRefusal {
-  std::string Option;
-  std::string Message;
 };
 
 /// Reads the arguments after "convert". Options may come before, between

@@ -113,13 +113,7 @@ class Surveyor {
     found_.tagged_lines = found_.shapes.Tagged();
     found_.continuation_lines = found_.shapes.Indented();
     if (!tally_) return std::move(found_);
-    tally_->Finish();
-    found_.label_lines = tally_->LabelLines();
-    found_.data_in_place = tally_->DataInPlace();
-    found_.continuation_indent = tally_->ContinuationIndent(found_.indent_lines);
-    found_.citations = tally_->Citations();
-    found_.tags = tally_->Rows();
-    found_.untabled_lines = tally_->UntabledTagLines();
+    TakeCounts();
     StartTrial(false);
     if (searcher_.joinable()) {
       searcher_.join();
@@ -130,33 +124,7 @@ class Surveyor {
       found_.no_suggestion = "the download holds fewer than two tags";
       return std::move(found_);
     }
-    if (labels) {
-      std::vector<int> tags;
-      for (const std::string& label : *labels) {
-        const int tag = tally_->Find(label);
-        if (tag < 0 || static_cast<std::size_t>(tag) >= trial_->Tags()) {
-          found_.no_suggestion = "the download has no tag " + label;
-          return std::move(found_);
-        }
-        tags.push_back(tag);
-      }
-      found_.trial = trial_->Try(tags, trial_->Citations(), true);
-    } else {
-      found_.trial = std::move(searched_);
-      found_.no_suggestion = search_why_;
-      // The search knew the sample's citations only: a tag that some later
-      // citation lacks is searched without.
-      std::vector<bool> every(found_.tags.size());
-      bool all_every = true;
-      for (std::size_t i = 0; i < found_.tags.size(); ++i)
-        every[i] = found_.tags[i].citations == found_.citations;
-      for (int tag : found_.trial.tags)
-        all_every = all_every && every[static_cast<std::size_t>(tag)];
-      if (!all_every) {
-        found_.no_suggestion.clear();
-        found_.trial = trial_->Search(found_.no_suggestion, &every);
-      }
-    }
+    if (labels ? !TryLabels(*labels) : !TakeSearch()) return std::move(found_);
     if (!found_.trial.tags.empty()) {
       SuggestedParameters suggested;
       suggested.LabelLength = found_.layout.width;
@@ -169,20 +137,62 @@ class Surveyor {
   }
 
  private:
+  void TakeCounts() {
+    tally_->Finish();
+    found_.label_lines = tally_->LabelLines();
+    found_.data_in_place = tally_->DataInPlace();
+    found_.continuation_indent = tally_->ContinuationIndent(found_.indent_lines);
+    found_.citations = tally_->Citations();
+    found_.tags = tally_->Rows();
+    found_.untabled_lines = tally_->UntabledTagLines();
+  }
+
+  // Tries the given labels; false when the download lacks one of them.
+  bool TryLabels(const std::vector<std::string>& labels) {
+    std::vector<int> tags;
+    for (const std::string& label : labels) {
+      const int tag = tally_->Find(label);
+      if (tag < 0 || static_cast<std::size_t>(tag) >= trial_->Tags()) {
+        found_.no_suggestion = "the download has no tag " + label;
+        return false;
+      }
+      tags.push_back(tag);
+    }
+    found_.trial = trial_->Try(tags, trial_->Citations(), true);
+    return true;
+  }
+
+  // Takes the search's best list. The search knew the sample's citations
+  // only: a tag that some later citation lacks is searched without.
+  bool TakeSearch() {
+    found_.trial = std::move(searched_);
+    found_.no_suggestion = search_why_;
+    std::vector<bool> every(found_.tags.size());
+    bool all_every = true;
+    for (std::size_t i = 0; i < found_.tags.size(); ++i) {
+      every[i] = found_.tags[i].citations == found_.citations;
+    }
+    for (int tag : found_.trial.tags) all_every = all_every && every[static_cast<std::size_t>(tag)];
+    if (!all_every) {
+      found_.no_suggestion.clear();
+      found_.trial = trial_->Search(found_.no_suggestion, &every);
+    }
+    return true;
+  }
+
   void NoteLeftOut() {
-    static const char* const kNames[] = {"title", "authors", "source", "year", "DOI"};
-    std::vector<bool> listed(5, false);
+    std::vector<bool> listed(kWantedFields, false);
     for (const std::string& label : found_.suggested->Labels) {
       if (WantedField(label) >= 0) listed[static_cast<std::size_t>(WantedField(label))] = true;
     }
-    for (int field = 0; field < 5; ++field) {
+    for (int field = 0; field < kWantedFields; ++field) {
       std::vector<std::string> tags;
       for (const TagRow& row : found_.tags) {
         if (WantedField(row.tag) == field && row.citations == found_.citations)
           tags.push_back(row.tag);
       }
       if (!listed[static_cast<std::size_t>(field)] && !tags.empty()) {
-        found_.left_out.emplace_back(kNames[field], tags);
+        found_.left_out.emplace_back(kWantedFieldNames[field], tags);
       }
     }
   }
