@@ -137,6 +137,64 @@ bool WorkFileClashes(const ConversionParameters& p) {
   return input || output;
 }
 
+namespace {
+
+// Pass one: the download into the work file, lines counted on screen.
+void RunPassOne(Console& console, SharedState& state, const PassSettings& settings,
+                bool& work_file_made) {
+  ConversionParameters& p = state.Parameters;
+  InputFile download = InputFile::Open(p.InputFileName);
+  OutputFile work_file = OutputFile::Create(p.WorkFileName);
+  work_file_made = true;
+  DownloadText text(download);
+  LineWriter writer(work_file);
+  CounterLine counter(console, 12, 25, "Processing Line Number: ");
+  CleanUpPass(text.reader(), writer, settings, state.LineCounter, [&](std::int16_t n) {
+    counter.Show(n);
+    // Lines come by the million; the refresh timer needs a look only now
+    // and then (records, below, are few enough to look at every one).
+    if ((n & 15) == 0) console.RefreshSoon();
+  });
+  download.Close();
+  work_file.Close();
+}
+
+// Pass two: the work file into the output, records counted on screen.
+void RunPassTwo(Console& console, SharedState& state, const PassSettings& settings) {
+  ConversionParameters& p = state.Parameters;
+  Screen& s = console.screen();
+  InputFile work_file = InputFile::Open(p.WorkFileName);
+  std::optional<OutputFile> emptied;
+  std::optional<ReplacementFile> replacement;
+  ByteSink& output = AtPlace(ErrorPlace::kOutputCreation, [&]() -> ByteSink& {
+    // An output that is the download itself replaces it only once
+    // complete, so that a failed second pass leaves the download alone.
+    if (SameFile(p.InputFileName, p.OutputFileName)) {
+      return replacement.emplace(ReplacementFile::Create(p.OutputFileName));
+    }
+    return emptied.emplace(OutputFile::Create(p.OutputFileName));
+  });
+  ClearProgressBox(s);
+  s.MoveCursor(10, 19);
+  s.Write("SECOND PASS:  CONVERTING TO DELIMITED FILE");
+  TextReader reader(work_file);
+  LineWriter writer(output);
+  CounterLine counter(console, 12, 26, "Processing Record Number: ");
+  ConvertPass(reader, writer, settings, p.FieldValues, state.LineCounter, [&](std::int16_t n) {
+    counter.Show(n);
+    s.SetNormalVideo();
+    console.RefreshSoon();
+  });
+  work_file.Close();
+  if (replacement) {
+    replacement->Commit();
+  } else {
+    emptied->Close();
+  }
+}
+
+}  // namespace
+
 void BeginProcessing(Console& console, SharedState& state) {
   ConversionParameters& p = state.Parameters;
   if (!ParametersEntered(p)) {
@@ -157,52 +215,8 @@ void BeginProcessing(Console& console, SharedState& state) {
   const PassSettings settings(p.LabelList, p.LabelLength, p.DataColumn);
   bool work_file_made = false;
   try {
-    {
-      InputFile download = InputFile::Open(p.InputFileName);
-      OutputFile work_file = OutputFile::Create(p.WorkFileName);
-      work_file_made = true;
-      DownloadText text(download);
-      LineWriter writer(work_file);
-      CounterLine counter(console, 12, 25, "Processing Line Number: ");
-      CleanUpPass(text.reader(), writer, settings, state.LineCounter, [&](std::int16_t n) {
-        counter.Show(n);
-        // Lines come by the million; the refresh timer needs a look only now
-        // and then (records, below, are few enough to look at every one).
-        if ((n & 15) == 0) console.RefreshSoon();
-      });
-      download.Close();
-      work_file.Close();
-    }
-    {
-      InputFile work_file = InputFile::Open(p.WorkFileName);
-      std::optional<OutputFile> emptied;
-      std::optional<ReplacementFile> replacement;
-      ByteSink& output = AtPlace(ErrorPlace::kOutputCreation, [&]() -> ByteSink& {
-        // An output that is the download itself replaces it only once
-        // complete, so that a failed second pass leaves the download alone.
-        if (SameFile(p.InputFileName, p.OutputFileName)) {
-          return replacement.emplace(ReplacementFile::Create(p.OutputFileName));
-        }
-        return emptied.emplace(OutputFile::Create(p.OutputFileName));
-      });
-      ClearProgressBox(s);
-      s.MoveCursor(10, 19);
-      s.Write("SECOND PASS:  CONVERTING TO DELIMITED FILE");
-      TextReader reader(work_file);
-      LineWriter writer(output);
-      CounterLine counter(console, 12, 26, "Processing Record Number: ");
-      ConvertPass(reader, writer, settings, p.FieldValues, state.LineCounter, [&](std::int16_t n) {
-        counter.Show(n);
-        s.SetNormalVideo();
-        console.RefreshSoon();
-      });
-      work_file.Close();
-      if (replacement) {
-        replacement->Commit();
-      } else {
-        emptied->Close();
-      }
-    }
+    RunPassOne(console, state, settings, work_file_made);
+    RunPassTwo(console, state, settings);
   } catch (const Interrupted&) {
     // The work file is the program's own and as large as the download: it
     // goes with a run that Ctrl-C or an end signal cut short. A partial

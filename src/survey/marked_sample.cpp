@@ -50,6 +50,13 @@ void AppendMarked(std::string& skeleton, const SurveySample::Line& line, std::si
   skeleton += '\n';
 }
 
+int TagIndex(const std::vector<std::pair<LabelKey, int>>& keys, const LabelKey& key) {
+  for (const auto& [k, index] : keys) {
+    if (k == key) return index;
+  }
+  return -1;
+}
+
 // The tags that every citation tried has.
 std::vector<int> TagsInEveryCitation(const MarkedSample& m) {
   std::vector<std::size_t> citations_with(m.tags.size(), 0);
@@ -95,10 +102,7 @@ MarkedSample MarkSample(const SurveySample& sample, const Layout& layout, const 
     info.kind = line.shape.kind;
     if (layout.IsLabel(line.shape)) {
       info.label = true;
-      const LabelKey key = TagKey(line.head, line.shape.tag_length);
-      for (const auto& [k, index] : keys) {
-        if (k == key) info.tag = index;
-      }
+      info.tag = TagIndex(keys, TagKey(line.head, line.shape.tag_length));
       owner = info.tag;
       if (info.tag >= 0 && info.tag == m.opening) {
         info.opening = true;
