@@ -14,8 +14,8 @@
 
 namespace citeweld {
 
-/// `line` with a leading run of two or more blanks cut down to one blank.
-inline std::string_view CollapseLeadingBlanks(std::string_view line) {
+/// The blanks at the start of `line`.
+inline std::size_t LeadingBlanks(std::string_view line) {
   std::size_t blanks = 0;
   if constexpr (std::endian::native == std::endian::little) {
     // Eight bytes at a time: the first byte that is not a blank is the
@@ -24,15 +24,17 @@ inline std::string_view CollapseLeadingBlanks(std::string_view line) {
       std::uint64_t word;
       std::memcpy(&word, line.data() + blanks, 8);
       word ^= 0x2020202020202020u;
-      if (word != 0) {
-        blanks += static_cast<std::size_t>(std::countr_zero(word)) / 8;
-        if (blanks >= 2) line.remove_prefix(blanks - 1);
-        return line;
-      }
+      if (word != 0) return blanks + static_cast<std::size_t>(std::countr_zero(word)) / 8;
       blanks += 8;
     }
   }
   while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+  return blanks;
+}
+
+/// `line` with a leading run of two or more blanks cut down to one blank.
+inline std::string_view CollapseLeadingBlanks(std::string_view line) {
+  const std::size_t blanks = LeadingBlanks(line);
   if (blanks >= 2) line.remove_prefix(blanks - 1);
   return line;
 }

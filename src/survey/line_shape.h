@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/convert_pass.h"
 #include "engine/pass_settings.h"
 #include "survey/download_scan.h"
 
@@ -96,21 +97,6 @@ namespace survey_detail {
 
 inline bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 inline bool IsTagChar(char c) { return IsCapital(c) || (c >= '0' && c <= '9'); }
-
-inline std::size_t LeadingBlanks(std::string_view h) {
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    while (h.size() - i >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, h.data() + i, 8);
-      word ^= 0x2020202020202020u;
-      if (word != 0) return i + static_cast<std::size_t>(std::countr_zero(word)) / 8;
-      i += 8;
-    }
-  }
-  while (i < h.size() && h[i] == ' ') ++i;
-  return i;
-}
 
 }  // namespace survey_detail
 
