@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "files/file_names.h"
+
 namespace citeweld {
 namespace {
 
@@ -25,7 +27,7 @@ std::string Quoted(const std::string& name) {
 std::string ConversionAccount(const PassStats& stats, const std::vector<std::string>& labels,
                               const std::string& download, const std::string& output) {
   std::string text;
-  const std::string shown_output = output == "-" ? "standard output" : output;
+  const std::string shown_output = ShownName(output, true);
   text += "citeweld: " + Count(stats.Records, "citation row", "citation rows") + " written to " +
           shown_output + "; " + Count(stats.LinesRead, "line", "lines") + " read, " +
           std::to_string(stats.LinesKept) + " kept, " +
@@ -42,7 +44,7 @@ std::string ConversionAccount(const PassStats& stats, const std::vector<std::str
     }
     if (stats.MergedRecords > stats.MergedRecordNumbers.size()) text += ", ...";
     text += "). Choose a last label that every citation has; `citeweld survey " +
-            (download == "-" ? std::string("DOWNLOAD") : Quoted(download)) +
+            (IsStandardStream(download) ? std::string("DOWNLOAD") : Quoted(download)) +
             "` shows which tags every citation has.\n";
   }
 
