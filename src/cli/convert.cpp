@@ -1,45 +1,48 @@
 #include "cli/convert.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <variant>
 
-#include "cli/convert_account.h"
 #include "cli/convert_options.h"
-#include "cli/convert_progress.h"
+#include "cli/convert_runs.h"
 #include "cli/end_signals.h"
 #include "cli/failure_report.h"
 #include "cli/subcommands.h"
-#include "engine/pass_settings.h"
-#include "engine/pass_stats.h"
-#include "engine/passes_at_once.h"
-#include "engine/work_pipe.h"
 #include "files/failure.h"
 #include "files/file_names.h"
-#include "files/input_file.h"
 #include "files/output_target.h"
-#include "files/spool.h"
 
 namespace citeweld {
 namespace {
 
 constexpr const char* kConvertHelp =
     "\n"
-    "Converts DOWNLOAD (\"-\": standard input) into the comma-delimited OUTPUT\n"
-    "(\"-\": standard output), byte for byte as the full-screen program does.\n"
+    "Converts each DOWNLOAD (\"-\": standard input) into OUTPUT (\"-\": standard\n"
+    "output), reading it by tag: one row per record, every field holding the\n"
+    "whole text of its tag, every value of a repeated tag.\n"
     "\n"
-    "  -l, --labels LABELS        1 to 12 labels in output order, comma-separated,\n"
-    "                             each 1 to 12 characters, used as given\n"
-    "  -w, --label-length LENGTH  field label length, 0 to 12\n"
-    "  -c, --data-column COLUMN   column at which field data begins, 1 to 28\n"
+    "  -l, --labels TAGS          the tags to write, in order, comma or blank\n"
+    "                             separated (default: the identifier, title,\n"
+    "                             authors, source, year, volume, issue, pages, DOI\n"
+    "                             and abstract that the download has)\n"
+    "  -w, --label-length LENGTH  the width of the tag column, 1 to 12\n"
+    "  -c, --data-column COLUMN   the column at which data begins, 1 to 28\n"
+    "      --opener TAG           the tag that begins every record\n"
+    "      --join SEP             between the values of a tag (default \"; \")\n"
+    "      --format csv|jsonl     CSV with a header row (default), or JSON Lines\n"
+    "      --no-header            CSV without the header row\n"
     "  -q, --quiet                no progress line, no account at the end\n"
     "\n"
-    "Values left out are taken from a survey of the download. OUTPUT is replaced\n"
+    "      --form-rules           the full-screen program's two passes instead,\n"
+    "                             byte for byte: -l takes 1 to 12 labels (comma-\n"
+    "                             separated, each 1 to 12 characters, used as\n"
+    "                             given), -w 0 to 12, and one DOWNLOAD\n"
+    "\n"
+    "Values left out are taken from a survey of each download. OUTPUT is replaced\n"
     "only when the conversion succeeds. Exit status: 0 done, 1 failed, 2 usage.\n";
+
+}  // namespace
 
 int Refuse(const OptionRefusal& refusal) {
   std::fprintf(stderr, "citeweld: %s: %s\n", refusal.Option.c_str(), refusal.Message.c_str());
@@ -47,99 +50,18 @@ int Refuse(const OptionRefusal& refusal) {
   return 2;
 }
 
-std::string Joined(const std::vector<std::string>& labels) {
+std::string CommaJoined(const std::vector<std::string>& items) {
   std::string joined;
-  for (const std::string& label : labels) joined += (joined.empty() ? "" : ",") + label;
+  for (const std::string& item : items) joined += (joined.empty() ? "" : ",") + item;
   return joined;
 }
 
-// The parameters of the run: as given, the rest from the survey.
-struct Parameters {
-  std::vector<std::string> Labels;  // as given, not filled to the length
-  int LabelLength = 0;
-  int DataColumn = 0;
-};
-
-// Takes the values left out from the survey of the download, which reads
-// a file by its name: standard input is copied into `spool` first. Returns
-// the status to end with when the values cannot be had, else nothing.
-std::optional<int> TakeFromSurvey(const ConvertOptions& options, const ParameterSurvey& survey,
-                                  InputFile& download, std::optional<Spool>& spool,
-                                  Parameters& chosen) {
-  std::string path = options.Download;
-  if (IsStandardStream(options.Download)) {
-    spool.emplace(download);
-    path = spool->Path();
-  }
-  std::string why_not;
-  const std::optional<SuggestedParameters> suggested = survey(path, why_not);
-  if (spool) spool->Remove();
-  if (!suggested) {
-    std::fprintf(stderr, "citeweld: %s: no parameters to suggest: %s; give -l, -w and -c\n",
-                 ShownName(options.Download).c_str(), why_not.c_str());
-    return 1;
-  }
-  chosen.Labels = options.Labels ? *options.Labels : suggested->Labels;
-  chosen.LabelLength = options.LabelLength ? *options.LabelLength : suggested->LabelLength;
-  chosen.DataColumn = options.DataColumn ? *options.DataColumn : suggested->DataColumn;
-  std::string from;
-  if (!options.LabelLength) from += "-w";
-  if (!options.DataColumn) from += std::string(from.empty() ? "" : ", ") + "-c";
-  if (!options.Labels) from += std::string(from.empty() ? "" : ", ") + "-l";
-  if (auto refusal = CheckParameters(chosen.Labels, chosen.LabelLength, chosen.DataColumn)) {
-    refusal->Message += " (" + from + " from the survey of the download)";
-    return Refuse(*refusal);
-  }
-  // Also with -q: a script's log shows what its conversion used.
-  std::fprintf(stderr, "citeweld: using -w %d -c %d -l %s (%s from the survey)\n",
-               chosen.LabelLength, chosen.DataColumn, Joined(chosen.Labels).c_str(), from.c_str());
-  return std::nullopt;
+bool RefuseOutputIsDownload(const std::string& output, const ConvertInput& input) {
+  if (!OutputIsDownload(output, input.Opened())) return false;
+  std::fprintf(stderr, "citeweld: %s: is the same file as the download %s; nothing was written\n",
+               ShownName(output, true).c_str(), input.Shown().c_str());
+  return true;
 }
-
-// Both passes from `download` into the output, with the progress line.
-void RunPasses(const ConvertOptions& options, InputFile& download, const PassSettings& settings,
-               OutputTarget& output, PassStats& stats) {
-  const bool terminal_output = IsStandardStream(options.Output) && ::isatty(STDOUT_FILENO);
-  ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output);
-  WorkPipe work;
-  // A failed output is reported at once, also when the download keeps pass
-  // one waiting (a pipe or terminal that sends nothing more).
-  download.GiveUpWhenReadable(work.AbandonedFd());
-  ProgressSource counted(download, progress);
-  std::atomic<std::uint64_t> records{0};
-  progress.StartPass(download.BytesLeft(), &stats.LinesRead, &records);
-  RunPassesAtOnce(counted, work, output.Sink(), settings, stats,
-                  progress.Enabled() ? &records : nullptr);
-  progress.Erase();
-}
-
-int Convert(const ConvertOptions& options, const ParameterSurvey& survey) {
-  InputFile download = InputFile::OpenNamed(options.Download);
-  if (OutputIsDownload(options.Output, download)) {
-    std::fprintf(stderr, "citeweld: %s: is the same file as the download %s; nothing was written\n",
-                 ShownName(options.Output, true).c_str(), ShownName(options.Download).c_str());
-    return 2;
-  }
-  Parameters chosen;
-  std::optional<Spool> spool;
-  if (options.Labels && options.LabelLength && options.DataColumn) {
-    chosen = {*options.Labels, *options.LabelLength, *options.DataColumn};
-  } else if (const auto status = TakeFromSurvey(options, survey, download, spool, chosen)) {
-    return *status;
-  }
-  const PassSettings settings(chosen.Labels, chosen.LabelLength, chosen.DataColumn);
-  OutputTarget output(options.Output);
-  PassStats stats;
-  RunPasses(options, spool ? spool->Input() : download, settings, output, stats);
-  output.Commit();
-  if (!options.Quiet) {
-    std::fputs(ConversionAccount(stats, chosen.Labels, options.Download, options.Output).c_str(),
-               stderr);
-  }
-  return 0;
-}
-
-}  // namespace
 
 int RunConvertWith(const std::vector<std::string>& args, const ParameterSurvey& survey) {
   auto parsed = ParseConvertOptions(args);
@@ -151,13 +73,13 @@ int RunConvertWith(const std::vector<std::string>& args, const ParameterSurvey& 
     return 0;
   }
   const SignalCleanup cleanup;
+  const std::string first = ShownName(options.Downloads.front());
   try {
-    return Convert(options, survey);
+    return options.FormRules ? ConvertByFormRules(options, survey) : ConvertByTag(options);
   } catch (const Failure& failure) {
-    ReportFailure(failure.Name.empty() ? ShownName(options.Download) : failure.Name,
-                  failure.ErrorNumber);
+    ReportFailure(failure.Name.empty() ? first : failure.Name, failure.ErrorNumber);
   } catch (const std::bad_alloc&) {
-    ReportFailure(ShownName(options.Download), error_number::kOutOfMemory);
+    ReportFailure(first, error_number::kOutOfMemory);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "citeweld: internal error: %s\n", e.what());
   }

@@ -1,5 +1,6 @@
 #include "cli/convert_options.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/pass_settings.h"
@@ -67,6 +68,32 @@ std::optional<OptionRefusal> ReadLabels(std::string_view text,
   return std::nullopt;
 }
 
+// The tags of the reading by tag: separated by commas or blanks, any
+// number, each at most as long as the longest label, none twice.
+std::optional<OptionRefusal> ReadTags(std::string_view text,
+                                      std::optional<std::vector<std::string>>& value) {
+  std::vector<std::string> tags;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = std::min(text.find_first_of(", ", pos), text.size());
+    if (end > pos) tags.emplace_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  if (tags.empty()) return Refusal(kLabelsName, "no tags");
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].size() > static_cast<std::size_t>(kMaxLabelLength)) {
+      return Refusal(kLabelsName, "tag \"" + tags[i] + "\" is longer than " +
+                                      std::to_string(kMaxLabelLength) + " characters");
+    }
+    if (std::find(tags.begin(), tags.begin() + static_cast<long>(i), tags[i]) !=
+        tags.begin() + static_cast<long>(i)) {
+      return Refusal(kLabelsName, "tag \"" + tags[i] + "\" is listed twice");
+    }
+  }
+  value = std::move(tags);
+  return std::nullopt;
+}
+
 // A label longer than the label length could never match a line.
 std::optional<OptionRefusal> LabelsFit(const std::vector<std::string>& labels, int label_length,
                                        const std::string& note) {
@@ -101,39 +128,100 @@ std::optional<OptionRefusal> CheckParameters(const std::vector<std::string>& lab
   return LabelsFit(labels, label_length, "");
 }
 
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {'l', "labels", true},   {'w', "label-length", true}, {'c', "data-column", true},
+    {0, "opener", true},     {0, "join", true},           {0, "no-header", false},
+    {0, "format", true},     {0, "form-rules", false},    {'q', "quiet", false},
+    {'h', "help", false},
+};
+
+bool OnlyByTag(std::string_view name) {
+  return name == "opener" || name == "join" || name == "no-header" || name == "format";
+}
+
+// One option's value into the options; the labels depend on the reading.
+std::optional<OptionRefusal> Apply(const OptionSpec& spec, const std::string& value,
+                                   ConvertOptions& options) {
+  const std::string_view name = spec.long_name;
+  if (options.FormRules && OnlyByTag(name)) {
+    return Refusal(OptionName(spec), "is for the reading by tag, not for --form-rules");
+  }
+  if (name == "labels") {
+    return options.FormRules ? ReadLabels(value, options.Labels) : ReadTags(value, options.Labels);
+  }
+  if (name == "label-length") {
+    return ReadNumber(kLengthName, value, options.FormRules ? 0 : 1, kMaxLabelLength,
+                      options.LabelLength);
+  }
+  if (name == "data-column") {
+    return ReadNumber(kColumnName, value, kMinDataColumn, kMaxDataColumn, options.DataColumn);
+  }
+  if (name == "opener") {
+    if (value.empty() || value.size() > static_cast<std::size_t>(kMaxLabelLength) ||
+        value.find_first_of(", ") != std::string::npos) {
+      return Refusal(OptionName(spec), "\"" + value + "\" is not a tag");
+    }
+    options.Opener = value;
+  }
+  if (name == "join") options.Join = value;
+  if (name == "no-header") options.Header = false;
+  if (name == "format") {
+    if (value != "csv" && value != "jsonl") {
+      return Refusal(OptionName(spec), "\"" + value + "\" is neither csv nor jsonl");
+    }
+    options.JsonLines = value == "jsonl";
+  }
+  if (name == "quiet") options.Quiet = true;
+  if (name == "help") options.Help = true;
+  return std::nullopt;
+}
+
+// The operands: the downloads, then the output; checks what goes with what.
+std::optional<OptionRefusal> TakeOperands(const std::vector<std::string>& operands,
+                                          ConvertOptions& options) {
+  if (operands.size() < 2) return Refusal("convert", "needs a DOWNLOAD and an OUTPUT");
+  if (options.FormRules && operands.size() > 2) {
+    return Refusal("convert", "too many operands: \"" + operands[2] + "\"");
+  }
+  options.Downloads.assign(operands.begin(), operands.end() - 1);
+  options.Output = operands.back();
+  for (const std::string& download : options.Downloads) {
+    if (download.empty()) return Refusal("convert", "the DOWNLOAD name is empty");
+  }
+  if (std::count(options.Downloads.begin(), options.Downloads.end(), "-") > 1) {
+    return Refusal("convert", "standard input (\"-\") can be read only once");
+  }
+  if (options.Output.empty()) return Refusal("convert", "the OUTPUT name is empty");
+  if (options.FormRules && options.Labels && options.LabelLength) {
+    if (auto refusal = LabelsFit(*options.Labels, *options.LabelLength, " (-w)")) return refusal;
+  }
+  if (!options.FormRules && options.LabelLength && options.DataColumn &&
+      *options.DataColumn < *options.LabelLength + 2) {
+    return Refusal(kColumnName, "column " + std::to_string(*options.DataColumn) +
+                                    " leaves no room for the tags of length " +
+                                    std::to_string(*options.LabelLength) + " and a blank");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::variant<ConvertOptions, OptionRefusal> ParseConvertOptions(
     const std::vector<std::string>& args) {
-  static constexpr OptionSpec kOptions[] = {
-      {'l', "labels", true}, {'w', "label-length", true}, {'c', "data-column", true},
-      {'q', "quiet", false}, {'h', "help", false},
-  };
   auto parsed = ParseArgs(args, kOptions);
   if (auto* refusal = std::get_if<OptionRefusal>(&parsed)) return *refusal;
+  const ParsedArgs& given = std::get<ParsedArgs>(parsed);
   ConvertOptions options;
-  for (const auto& [spec, value] : std::get<ParsedArgs>(parsed).options) {
-    std::optional<OptionRefusal> refusal;
-    switch (spec->letter) {
-      case 'l': refusal = ReadLabels(value, options.Labels); break;
-      case 'w': refusal = ReadNumber(kLengthName, value, 0, kMaxLabelLength, options.LabelLength); break;
-      case 'c':
-        refusal = ReadNumber(kColumnName, value, kMinDataColumn, kMaxDataColumn, options.DataColumn);
-        break;
-      case 'q': options.Quiet = true; break;
-      case 'h': options.Help = true; break;
-    }
-    if (refusal) return *refusal;
+  for (const auto& [spec, value] : given.options) {
+    if (std::string_view(spec->long_name) == "form-rules") options.FormRules = true;
+  }
+  for (const auto& [spec, value] : given.options) {
+    if (auto refusal = Apply(*spec, value, options)) return *refusal;
   }
   if (options.Help) return options;
-  const std::vector<std::string>& operands = std::get<ParsedArgs>(parsed).operands;
-  if (operands.size() < 2) return Refusal("convert", "needs a DOWNLOAD and an OUTPUT");
-  if (operands.size() > 2) return Refusal("convert", "too many operands: \"" + operands[2] + "\"");
-  options.Download = operands[0];
-  options.Output = operands[1];
-  if (options.Download.empty()) return Refusal("convert", "the DOWNLOAD name is empty");
-  if (options.Output.empty()) return Refusal("convert", "the OUTPUT name is empty");
-  if (options.Labels && options.LabelLength) {
-    if (auto refusal = LabelsFit(*options.Labels, *options.LabelLength, " (-w)")) return *refusal;
-  }
+  if (auto refusal = TakeOperands(given.operands, options)) return *refusal;
   return options;
 }
 

@@ -32,9 +32,10 @@ void WriteToStderr(const std::string& text) {
 }  // namespace
 
 std::string ProgressLine::Text(std::uint64_t bytes, std::uint64_t total, std::uint64_t lines,
-                               std::uint64_t records, double seconds) {
+                               std::uint64_t records, double seconds, Reading reading) {
   char text[160];
-  int used = std::snprintf(text, sizeof text, "citeweld: pass 1:");
+  const bool by_tag = reading == Reading::kByTag;
+  int used = std::snprintf(text, sizeof text, by_tag ? "citeweld:" : "citeweld: pass 1:");
   if (total > 0) {
     const std::uint64_t percent = bytes >= total ? 100 : bytes * 100 / total;
     used += std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used), " %3llu%%,",
@@ -42,7 +43,8 @@ std::string ProgressLine::Text(std::uint64_t bytes, std::uint64_t total, std::ui
   }
   const double mb_per_s = seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
   std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used),
-                " %llu lines; pass 2: %llu records; %.0f MB/s",
+                by_tag ? " %llu lines, %llu records; %.0f MB/s"
+                       : " %llu lines; pass 2: %llu records; %.0f MB/s",
                 static_cast<unsigned long long>(lines), static_cast<unsigned long long>(records),
                 mb_per_s);
   return text;
@@ -68,7 +70,7 @@ void ProgressLine::Read(std::uint64_t bytes) {
   shown_ = true;
   const std::uint64_t lines = lines_ ? *lines_ : 0;
   const std::uint64_t records = records_ ? records_->load(std::memory_order_relaxed) : 0;
-  WriteToStderr("\r" + Text(bytes, total_, lines, records, seconds) + "\033[K");
+  WriteToStderr("\r" + Text(bytes, total_, lines, records, seconds, reading_) + "\033[K");
 }
 
 void ProgressLine::Erase() {

@@ -15,7 +15,11 @@ namespace citeweld {
 /// other once that thread has ended.
 class ProgressLine {
  public:
-  explicit ProgressLine(bool enabled) : enabled_(enabled) {}
+  /// What the line follows: the form's two passes, or the one reading by tag.
+  enum class Reading { kTwoPasses, kByTag };
+
+  explicit ProgressLine(bool enabled, Reading reading = Reading::kTwoPasses)
+      : enabled_(enabled), reading_(reading) {}
   ~ProgressLine() { Erase(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -33,10 +37,12 @@ class ProgressLine {
 
   /// The text of the line for these figures (no line end).
   static std::string Text(std::uint64_t bytes, std::uint64_t total, std::uint64_t lines,
-                          std::uint64_t records, double seconds);
+                          std::uint64_t records, double seconds,
+                          Reading reading = Reading::kTwoPasses);
 
  private:
   bool enabled_;
+  Reading reading_;
   bool shown_ = false;
   std::uint64_t total_ = 0;
   const std::uint64_t* lines_ = nullptr;

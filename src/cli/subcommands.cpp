@@ -7,10 +7,10 @@ namespace citeweld {
 namespace {
 
 constexpr Subcommand kSubcommands[] = {
-    {"survey", "what a download holds: its layout, tags and the parameters that convert it",
+    {"survey", "what a download holds: its layout, tags and how to convert it",
      "DOWNLOAD [--json]", RunSurvey},
-    {"convert", "converts a download and says what it left out (see `citeweld convert --help`)",
-     "[-l LABELS] [-w LENGTH] [-c COLUMN] [-q] DOWNLOAD OUTPUT", RunConvert},
+    {"convert", "downloads into one table, every field whole; says what it left out",
+     "[-l TAGS] [OPTIONS] DOWNLOAD... OUTPUT", RunConvert},
 };
 
 }  // namespace

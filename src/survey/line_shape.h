@@ -35,6 +35,7 @@ struct LineShape {
   std::uint8_t tag_length = 0;  ///< tags: characters of the tag
   std::uint8_t width = 0;       ///< kDashTag: columns before the dash; other tags: tag_length
   bool data_in_place = true;    ///< kDashTag: no second blank after "- "
+  bool has_text = false;        ///< tags: something follows the dash or the blank
   std::uint32_t indent = 0;     ///< kIndented: leading blanks
 };
 
@@ -138,9 +139,13 @@ inline bool IsTagChar(char c) { return IsCapital(c) || (c >= '0' && c <= '9'); }
     s.kind = LineKind::kDashTag;
     s.width = static_cast<std::uint8_t>(after);
     s.data_in_place = after + 2 >= line.length || (after + 2 < h.size() && h[after + 2] != ' ');
+    s.has_text = after + 2 < line.length;
     return s;
   }
-  if (after == t + 1) s.kind = LineKind::kSpacedTag;
+  if (after == t + 1) {
+    s.kind = LineKind::kSpacedTag;
+    s.has_text = true;
+  }
   return s;
 }
 

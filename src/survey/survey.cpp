@@ -10,6 +10,12 @@
 #include "files/input_file.h"
 
 namespace citeweld {
+namespace {
+
+// The tag that closes the records of RIS and Web of Science downloads.
+constexpr const char* kEndTag = "ER";
+
+}  // namespace
 
 SurveyFindings SurveyPath(const std::string& path) { return SurveyFile(path); }
 
@@ -114,6 +120,7 @@ class Surveyor {
     found_.continuation_lines = found_.shapes.Indented();
     if (!tally_) return std::move(found_);
     TakeCounts();
+    PlanTagReading();
     StartTrial(false);
     if (searcher_.joinable()) {
       searcher_.join();
@@ -137,6 +144,32 @@ class Surveyor {
   }
 
  private:
+  // The reading by tag: the layout with its opening and end tags, the
+  // default fields, and the tags that repeat.
+  void PlanTagReading() {
+    if (found_.opening_tag.empty() || found_.citations == 0) return;
+    TagReadingPlan plan;
+    TagLayout& layout = plan.layout;
+    layout.kind = found_.layout.kind == LineKind::kDashTag ? TagLayout::Kind::kDash
+                                                           : TagLayout::Kind::kBlank;
+    layout.label_length = found_.layout.width;
+    layout.data_column = found_.layout.DataColumn();
+    layout.opening_tag = found_.opening_tag;
+    for (const TagRow& row : found_.tags) {
+      if (row.tag == kEndTag && row.tag != layout.opening_tag && row.citations > 0) {
+        layout.end_tag = kEndTag;
+      }
+      const bool one_per_line =
+          layout.kind == TagLayout::Kind::kBlank && TagLayout::OneValuePerLine(row.tag);
+      if (row.max_repeats > 1 || one_per_line) plan.repeating.push_back(row.tag);
+    }
+    plan.fields = DefaultFields(layout, found_.tags);
+    for (const DefaultField& field : plan.fields) {
+      plan.labels.insert(plan.labels.end(), field.tags.begin(), field.tags.end());
+    }
+    found_.by_tag = std::move(plan);
+  }
+
   void TakeCounts() {
     tally_->Finish();
     found_.label_lines = tally_->LabelLines();

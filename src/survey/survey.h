@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "survey/download_scan.h"
-#include "survey/tag_tally.h"
-#include "survey/label_trial.h"
+#include "by_tag/tag_layout.h"
 #include "files/byte_stream.h"
+#include "survey/default_fields.h"
+#include "survey/download_scan.h"
+#include "survey/label_trial.h"
+#include "survey/tag_tally.h"
 
 namespace citeweld {
 
@@ -24,6 +26,16 @@ struct SuggestedParameters {
 /// suggestion (it fits no layout, no tag is in every citation, ...) or cannot
 /// be read (the program's message). `path` "-" reads standard input to its end.
 std::optional<SuggestedParameters> SuggestParameters(const std::string& path, std::string& why_not);
+
+/// How the download is read by tag, as the survey finds it.
+struct TagReadingPlan {
+  TagLayout layout;                  ///< with its opening tag, and end tag where it has one
+  std::vector<DefaultField> fields;  ///< the fields asked for first that the download has
+  std::vector<std::string> labels;   ///< their tags, in order: what convert lists by default
+  /// Tags that can hold more than one value in a record: found more than
+  /// once in one, or read one value per line.
+  std::vector<std::string> repeating;
+};
 
 /// Everything one reading of a download finds.
 struct SurveyFindings {
@@ -48,6 +60,7 @@ struct SurveyFindings {
   /// each with its tags: the search found no list that adds them and gets
   /// as many citations right.
   std::vector<std::pair<std::string, std::vector<std::string>>> left_out;
+  std::optional<TagReadingPlan> by_tag;  ///< nothing without a layout or an opening tag
 };
 
 /// Surveys the file at `path` ("-": standard input, read to its end).

@@ -59,6 +59,7 @@ void TagTally::Absorb(const TagTally& next) {
     mine.continuation_lines += row.continuation_lines;
     mine.citations += row.citations;
     mine.max_repeats = std::max(mine.max_repeats, row.max_repeats);
+    mine.lines_with_text += row.lines_with_text;
   }
   label_lines_ += next.label_lines_;
   data_in_place_ += next.data_in_place_;

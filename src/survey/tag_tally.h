@@ -22,6 +22,7 @@ struct TagRow {
   std::uint64_t citations = 0;           ///< citations that have it
   std::uint64_t continuation_lines = 0;  ///< indented lines right after its lines
   std::uint64_t max_repeats = 0;         ///< most lines of it in one citation
+  std::uint64_t lines_with_text = 0;     ///< its lines with something after the tag
 };
 
 /// Counts tags, citations and continuation lines for a chosen layout and
@@ -94,6 +95,7 @@ class TagTally {
     }
     const std::size_t i = static_cast<std::size_t>(index);
     ++rows_[i].lines;
+    if (shape.has_text) ++rows_[i].lines_with_text;
     if (!in_a_citation_) {
       ++before_first_[i];
     } else if (in_citation_[i]++ == 0) {

@@ -21,14 +21,14 @@ TEST(CommandLineTest, HelpVersionAndUsage) {
     std::string out_has;  // empty: nothing on standard output
     std::string err_starts;
   } cases[] = {
-      {{"--help"}, 0, "       citeweld convert [-l LABELS] [-w LENGTH] [-c COLUMN] [-q] DOWNLOAD OUTPUT\n", ""},
+      {{"--help"}, 0, "       citeweld convert [-l TAGS] [OPTIONS] DOWNLOAD... OUTPUT\n", ""},
       {{"--help"}, 0, "  survey   what a download holds", ""},
       {{"--version"}, 0, "citeweld 1.0\n", ""},
       {{"--help", "extra"}, 2, "", "usage: citeweld [--help | --version]\n       citeweld survey"},
       {{"bogus"}, 2, "", "usage: citeweld [--help | --version]\n"},
       {{"-l"}, 2, "", "usage: citeweld [--help | --version]\n"},
       {{"convert"}, 2, "", "citeweld: convert: needs a DOWNLOAD and an OUTPUT\nusage: citeweld convert"},
-      {{"convert", "--help"}, 0, "Converts DOWNLOAD", ""},
+      {{"convert", "--help"}, 0, "Converts each DOWNLOAD", ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"citeweld"};

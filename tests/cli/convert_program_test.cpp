@@ -39,7 +39,8 @@ std::string Repeated(std::size_t bytes) {
   return text;
 }
 
-const std::vector<std::string> kParameters = {"convert", "-l", "PMID,TI,AU", "-w", "4", "-c", "7"};
+const std::vector<std::string> kParameters = {"convert", "--form-rules", "-l", "PMID,TI,AU",
+                                              "-w", "4", "-c", "7"};
 
 struct Child {
   pid_t pid = -1;
@@ -231,7 +232,8 @@ TEST(ConvertProgramTest, ASignalInTheMiddleLeavesTheOutputAsItWasAndNoFileBehind
     TempDir dir;
     fs::create_directory(dir.path() / "tmp");
     dir.WriteFile("out.csv", "precious");
-    std::vector<std::string> args = c.survey ? std::vector<std::string>{"convert"} : kParameters;
+    std::vector<std::string> args =
+        c.survey ? std::vector<std::string>{"convert", "--form-rules"} : kParameters;
     args.insert(args.end(), {"-", "out.csv"});
     Child child = Start({args, "", RLIM_INFINITY, false, (dir.path() / "tmp").string()});
     WriteAll(child.stdin_fd, Repeated(1 << 20));

@@ -55,7 +55,7 @@ std::string ConvertOnCommandLine(const Parameters& p) {
   std::string labels;
   for (const std::string& label : p.labels) labels += (labels.empty() ? "" : ",") + label;
   const int status = RunConvertWith(
-      {"-q", "-l", labels, "-w", std::to_string(p.label_length), "-c",
+      {"--form-rules", "-q", "-l", labels, "-w", std::to_string(p.label_length), "-c",
        std::to_string(p.data_column), "download.txt", "batch.csv"},
       [](const std::string&, std::string& why_not) {
         why_not = "not asked";

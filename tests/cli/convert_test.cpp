@@ -36,9 +36,11 @@ struct Outcome {
   int surveys;
 };
 
-// Runs convert with `args`; the survey, when asked, suggests `suggested`.
-Outcome Convert(const std::vector<std::string>& args,
-            std::optional<SuggestedParameters> suggested = std::nullopt) {
+// Runs convert --form-rules with `args`; the survey, when asked, suggests
+// `suggested`.
+Outcome Convert(std::vector<std::string> args,
+                std::optional<SuggestedParameters> suggested = std::nullopt) {
+  args.insert(args.begin(), "--form-rules");
   int surveys = 0;
   CaptureStderr();
   const int status = RunConvertWith(args, [&](const std::string&, std::string& why_not) {
@@ -88,8 +90,7 @@ TEST(ConvertTest, RefusesEachBadOptionBeforeTouchingAFile) {
     const Outcome run = Convert(args, SuggestedParameters{4, 7, {"PMID", "TI"}});
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_EQ(run.err, "citeweld: " + c.message + "\n" +
-                           "usage: citeweld convert [-l LABELS] [-w LENGTH] [-c COLUMN] [-q] "
-                           "DOWNLOAD OUTPUT\n");
+                           "usage: citeweld convert [-l TAGS] [OPTIONS] DOWNLOAD... OUTPUT\n");
     EXPECT_EQ(run.surveys, 0) << c.message;
     EXPECT_EQ(Files(dir), std::vector<std::string>{"download.txt"}) << c.message;
   }
@@ -222,7 +223,7 @@ TEST(ConvertTest, ReadsStandardInputAndWritesStandardOutput) {
   std::string surveyed_text;
   int surveys = 0;
   CaptureStderr();
-  const int surveyed = RunConvertWith({"-", "surveyed.csv"}, [&](const std::string& path,
+  const int surveyed = RunConvertWith({"--form-rules", "-", "surveyed.csv"}, [&](const std::string& path,
                                                                  std::string&) {
     ++surveys;
     std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,163 @@
+#include "by_tag/tag_reader.h"
+
+#include <new>
+
+#include "engine/pass_settings.h"
+#include "files/failure.h"
+
+namespace citeweld {
+namespace {
+
+bool IsBlankLine(std::string_view line) {
+  for (const char c : line) {
+    if (c != ' ' && c != '\t') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TagReader::TagReader(TextReader& text, const TagLayout& layout,
+                     const std::vector<std::string>& listed)
+    : text_(text), layout_(layout), fields_(listed.size()) {
+  for (std::size_t i = 0; i < listed.size(); ++i) fields_.Set(KeyOf(listed[i]), static_cast<int>(i));
+  opening_ = KeyOf(layout_.opening_tag);
+  has_end_ = !layout_.end_tag.empty();
+  if (has_end_) end_ = KeyOf(layout_.end_tag);
+}
+
+bool TagReader::Next(TaggedRecord& record) {
+  record.text.clear();
+  record.values.clear();
+  record.closed = false;
+  if (have_pending_) StartRecord(record);
+  while (!text_.AtEnd()) {
+    const std::string_view line = text_.ReadTextLine();
+    ++counts_.lines;
+    TagLine tagged;
+    if (ReadTagLine(line, layout_, tagged)) {
+      const LabelKey key = KeyInLine(tagged.tag);
+      if (key == opening_) {
+        pending_line_ = counts_.lines;
+        pending_data_.assign(tagged.data);
+        have_pending_ = true;
+        if (in_record_) {
+          FinishRecord(record);
+          return true;
+        }
+        StartRecord(record);
+        continue;
+      }
+      if (!in_record_) {
+        ++counts_.lines_outside;
+        continue;
+      }
+      TagValue(record, tagged, key);
+      if (has_end_ && key == end_) {
+        record.closed = true;
+        FinishRecord(record);
+        return true;
+      }
+    } else if (IsBlankLine(line)) {
+      if (in_record_) open_.broken = true;
+    } else if (!in_record_) {
+      ++counts_.lines_outside;
+    } else {
+      Continue(record, line);
+    }
+  }
+  if (!in_record_) return false;
+  FinishRecord(record);
+  return true;
+}
+
+void TagReader::StartRecord(TaggedRecord& record) {
+  have_pending_ = false;
+  in_record_ = true;
+  record.first_line = pending_line_;
+  tentative_.clear();
+  untagged_after_blank_ = 0;
+  TagLine opening{layout_.opening_tag, pending_data_};
+  TagValue(record, opening, opening_);
+}
+
+void TagReader::FinishRecord(TaggedRecord& record) {
+  in_record_ = false;
+  ++counts_.records;
+  if (record.closed || tentative_.empty()) return;
+  // No end tag closed the record: what followed a blank line is no value's.
+  counts_.dropped_after_blank += untagged_after_blank_;
+  for (const auto& [value, firm] : tentative_) record.values[value].length = firm;
+  std::erase_if(record.values, [](const TaggedRecord::Value& v) { return v.length == 0; });
+}
+
+void TagReader::TagValue(TaggedRecord& record, const TagLine& line, const LabelKey& key) {
+  open_ = Open();
+  open_.field = fields_.Find(key);
+  open_.one_per_line =
+      layout_.kind == TagLayout::Kind::kBlank && TagLayout::OneValuePerLine(line.tag);
+  if (open_.field < 0) {
+    // A tag line without text (an end tag's) holds no value.
+    const bool value = !Trimmed(line.data).empty();
+    open_.left_out = value || open_.one_per_line ? CountLeftOut(line.tag, key, value) : -1;
+    return;
+  }
+  AddValue(record, open_.field, Trimmed(line.data), false);
+}
+
+void TagReader::Continue(TaggedRecord& record, std::string_view line) {
+  if (open_.broken) ++untagged_after_blank_;
+  if (open_.field < 0) {
+    // Dropped with its tag; in one value per line, another value of it.
+    if (open_.one_per_line && open_.left_out >= 0) {
+      ++counts_.left_out[static_cast<std::size_t>(open_.left_out)].second;
+    }
+    return;
+  }
+  const std::string_view text = Trimmed(line);
+  if (open_.one_per_line) {
+    AddValue(record, open_.field, text, open_.broken);
+    return;
+  }
+  TaggedRecord::Value& value = record.values[open_.value];
+  if (open_.broken && !open_.tentative) {
+    // The value as it stood before the blank line, in case no end tag
+    // closes the record.
+    tentative_.emplace_back(open_.value, value.length);
+    open_.tentative = true;
+  }
+  if (record.text.size() + text.size() + 1 > kMaxRecordSize) {
+    throw Failure(error_number::kOutOfMemory);
+  }
+  if (value.length > 0) {
+    record.text += ' ';
+    ++value.length;
+  }
+  record.text.append(text);
+  value.length += text.size();
+}
+
+void TagReader::AddValue(TaggedRecord& record, int field, std::string_view text, bool tentative) {
+  if (record.text.size() + text.size() > kMaxRecordSize) throw Failure(error_number::kOutOfMemory);
+  open_.value = record.values.size();
+  record.values.push_back({static_cast<std::uint32_t>(field), record.text.size(), text.size()});
+  record.text.append(text);
+  if (tentative) tentative_.emplace_back(open_.value, 0);
+}
+
+int TagReader::CountLeftOut(std::string_view tag, const LabelKey& key, bool value) {
+  int index = left_out_index_.Find(key);
+  if (index < 0) {
+    if (counts_.left_out.size() >= TagReadingCounts::kMaxLeftOutTags) {
+      if (value) ++counts_.left_out_further;
+      return -1;
+    }
+    index = static_cast<int>(counts_.left_out.size());
+    left_out_index_.Set(key, index);
+    counts_.left_out.emplace_back(std::string(tag), 0);
+  }
+  if (value) ++counts_.left_out[static_cast<std::size_t>(index)].second;
+  return index;
+}
+
+}  // namespace citeweld

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "by_tag/tag_layout.h"
+#include "engine/label_key.h"
+#include "engine/text_reader.h"
+
+namespace citeweld {
+
+/// One record as the reading by tag gives it: the values of the listed
+/// tags, in file order.
+struct TaggedRecord {
+  struct Value {
+    std::uint32_t field;  ///< the listed tag's index
+    std::size_t start;    ///< in `text`
+    std::size_t length;
+  };
+  std::uint64_t first_line = 0;  ///< its opening line, counted from 1
+  bool closed = false;           ///< an end tag closed it
+  std::string text;              ///< the values' text, one after another
+  std::vector<Value> values;     ///< non-empty values of listed tags, in file order
+
+  std::string_view Text(const Value& value) const { return {text.data() + value.start, value.length}; }
+};
+
+/// What the reading by tag passed over, for the account.
+struct TagReadingCounts {
+  std::uint64_t lines = 0;          ///< lines read
+  std::uint64_t records = 0;        ///< records read
+  std::uint64_t lines_outside = 0;  ///< lines with text outside every record
+  /// Untagged lines after a blank line in records without an end tag (page
+  /// headers and the like), which belong to no value.
+  std::uint64_t dropped_after_blank = 0;
+  /// The tags not listed, in order of first appearance, with their values.
+  std::vector<std::pair<std::string, std::uint64_t>> left_out;
+  std::uint64_t left_out_further = 0;  ///< values of tags past kMaxLeftOutTags
+  static constexpr std::size_t kMaxLeftOutTags = 1024;
+};
+
+/// Reads a download by tag, one record at a time. A record begins at each
+/// line of the opening tag and ends at the end tag, at the next opening tag
+/// or at the end of the text; lines outside every record are passed over.
+/// A tag line starts a value of its tag (the rest of the line, trimmed); a
+/// line with text that is not a tag line continues the value before it,
+/// after one blank, trimmed, however it is indented. A blank line ends the
+/// value only in a record that no end tag closes: there the untagged lines
+/// after it are dropped. In the blank layout, continuation lines of the
+/// tags of TagLayout::OneValuePerLine are values of their own. Values of
+/// tags not listed are dropped with their continuation lines and counted.
+class TagReader {
+ public:
+  /// `listed`: the tags whose values are kept, in their fields' order (no
+  /// tag twice).
+  TagReader(TextReader& text, const TagLayout& layout, const std::vector<std::string>& listed);
+
+  /// Reads the next record into `record`; false at the end of the text.
+  /// A record past kMaxRecordSize bytes of values fails with error 7.
+  bool Next(TaggedRecord& record);
+
+  const TagReadingCounts& Counts() const { return counts_; }
+
+ private:
+  // A value being read, and where its text stood at the first blank line.
+  struct Open {
+    int field = -1;            // listed field, or -1: dropped
+    int left_out = -1;         // a tag not listed: its entry in the counts
+    bool one_per_line = false;
+    bool broken = false;       // a blank line came after it
+    bool tentative = false;    // text came after that blank line
+    std::size_t value = 0;     // its entry in the record's values
+  };
+
+  void StartRecord(TaggedRecord& record);
+  void FinishRecord(TaggedRecord& record);
+  void TagValue(TaggedRecord& record, const TagLine& line, const LabelKey& key);
+  void Continue(TaggedRecord& record, std::string_view line);
+  void AddValue(TaggedRecord& record, int field, std::string_view text, bool tentative);
+  int CountLeftOut(std::string_view tag, const LabelKey& key, bool value);
+  // The key of a tag in a line the reader handed out, with its slack behind.
+  // Tags are at most 12 characters, the longest label; a key holds 16.
+  static LabelKey KeyInLine(std::string_view tag) {
+    return MakeLabelKey(tag.data(), std::min<std::size_t>(tag.size(), 16), tag.size() + kLineSlack);
+  }
+  static LabelKey KeyOf(const std::string& tag) {
+    const std::size_t length = std::min<std::size_t>(tag.size(), 16);
+    return MakeLabelKey(tag.data(), length, length);
+  }
+
+  TextReader& text_;
+  const TagLayout layout_;
+  LabelKeyMap fields_;  // listed tags by key
+  LabelKeyMap left_out_index_{TagReadingCounts::kMaxLeftOutTags};
+  LabelKey opening_;
+  LabelKey end_;
+  bool has_end_ = false;
+  bool in_record_ = false;
+  bool have_pending_ = false;     // an opening line read that begins the next record
+  std::uint64_t pending_line_ = 0;
+  std::string pending_data_;
+  Open open_;
+  // Values entered after a blank line: dropped if no end tag closes the
+  // record. Per value: the length its text had before.
+  std::vector<std::pair<std::size_t, std::size_t>> tentative_;
+  std::size_t untagged_after_blank_ = 0;
+  TagReadingCounts counts_;
+};
+
+}  // namespace citeweld

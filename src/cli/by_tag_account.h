@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "by_tag/record_writers.h"
+#include "by_tag/tag_reader.h"
+
+namespace citeweld {
+
+/// What the reading by tag of one download passed over.
+struct DownloadAccount {
+  std::string name;  ///< as shown in messages
+  TagReadingCounts counts;
+};
+
+/// The account of a conversion by tag, for standard error: the records
+/// written (per download when there are several), the lines outside records,
+/// the tags left out with their values, per listed tag the records without a
+/// value, and warnings of cells too long for a spreadsheet and of bytes
+/// replaced to keep JSON valid. `tags` are the tags listed.
+std::string TagAccount(const std::vector<DownloadAccount>& downloads, const WrittenCounts& written,
+                       const std::vector<std::string>& tags, const std::string& output);
+
+}  // namespace citeweld

@@ -1,0 +1,28 @@
+#include "cli/convert_inputs.h"
+
+#include "files/file_names.h"
+
+namespace citeweld {
+
+ConvertInput::ConvertInput(const std::string& name)
+    : name_(name), file_(InputFile::OpenNamed(name)) {}
+
+std::string ConvertInput::Shown() const { return ShownName(name_); }
+
+const std::string& ConvertInput::SurveyPath() {
+  if (!survey_path_.empty()) return survey_path_;
+  if (IsStandardStream(name_) || !file_.IsRegular()) {
+    spool_.emplace(file_);
+    file_.Close();
+    survey_path_ = spool_->Path();
+  } else {
+    survey_path_ = name_;
+  }
+  return survey_path_;
+}
+
+void ConvertInput::SurveyDone() {
+  if (spool_) spool_->Remove();
+}
+
+}  // namespace citeweld

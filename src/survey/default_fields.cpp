@@ -1,0 +1,85 @@
+#include "survey/default_fields.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace citeweld {
+namespace {
+
+enum class Family { kMedline, kRis, kWebOfScience, kOther };
+
+struct Candidates {
+  const char* field;
+  // Per family: the tags that hold the field, best first; "SP+EP" is a
+  // field of two tags.
+  std::vector<std::string_view> medline, ris, web_of_science, other;
+};
+
+const std::vector<Candidates>& Table() {
+  static const std::vector<Candidates> table = {
+      {"identifier", {"PMID"}, {"ID", "AN"}, {"UT"}, {"PMID", "UT", "AN", "ID"}},
+      {"title", {"TI"}, {"TI", "T1"}, {"TI"}, {"TI", "T1"}},
+      {"authors", {"AU", "FAU"}, {"AU", "A1"}, {"AU", "AF"}, {"AU", "A1", "FAU", "AF"}},
+      {"source",
+       {"JT", "TA", "SO"},
+       {"T2", "JO", "JF", "JA", "J2"},
+       {"SO", "J9", "JI"},
+       {"JT", "T2", "JO", "JF", "SO", "JA", "J2", "TA", "JI", "J9"}},
+      {"year", {"DP"}, {"PY", "Y1", "DA"}, {"PY"}, {"PY", "Y1", "DP", "YR"}},
+      {"volume", {"VI"}, {"VL"}, {"VL"}, {"VL", "VI", "VO"}},
+      {"issue", {"IP"}, {"IS"}, {"IS"}, {"IS", "IP"}},
+      {"pages", {"PG"}, {"SP+EP", "SP"}, {"BP+EP", "BP", "PG"}, {"PG", "SP+EP", "BP+EP", "SP"}},
+      {"DOI", {"AID", "LID"}, {"DO"}, {"DI"}, {"DO", "DI", "AID"}},
+      {"abstract", {"AB"}, {"AB", "N2"}, {"AB"}, {"AB", "N2"}},
+  };
+  return table;
+}
+
+Family FamilyOf(const TagLayout& layout) {
+  if (layout.kind == TagLayout::Kind::kBlank) return Family::kWebOfScience;
+  if (layout.opening_tag == "PMID") return Family::kMedline;
+  if (layout.opening_tag == "TY") return Family::kRis;
+  return Family::kOther;
+}
+
+// True when the download has `tag` with text in some line.
+bool Has(const std::vector<TagRow>& rows, std::string_view tag) {
+  return std::any_of(rows.begin(), rows.end(), [&](const TagRow& row) {
+    return row.tag == tag && row.lines_with_text > 0;
+  });
+}
+
+// The tags of a candidate ("SP+EP": both), when the download has them all.
+std::vector<std::string> TagsOf(std::string_view candidate, const std::vector<TagRow>& rows) {
+  std::vector<std::string> tags;
+  while (!candidate.empty()) {
+    const std::size_t plus = candidate.find('+');
+    const std::string_view tag = candidate.substr(0, plus);
+    if (!Has(rows, tag)) return {};
+    tags.emplace_back(tag);
+    candidate = plus == std::string_view::npos ? std::string_view() : candidate.substr(plus + 1);
+  }
+  return tags;
+}
+
+}  // namespace
+
+std::vector<DefaultField> DefaultFields(const TagLayout& layout, const std::vector<TagRow>& tags) {
+  const Family family = FamilyOf(layout);
+  std::vector<DefaultField> fields;
+  for (const Candidates& c : Table()) {
+    const auto& candidates = family == Family::kMedline        ? c.medline
+                             : family == Family::kRis          ? c.ris
+                             : family == Family::kWebOfScience ? c.web_of_science
+                                                               : c.other;
+    for (const std::string_view candidate : candidates) {
+      std::vector<std::string> found = TagsOf(candidate, tags);
+      if (found.empty()) continue;
+      fields.push_back({c.field, std::move(found)});
+      break;
+    }
+  }
+  return fields;
+}
+
+}  // namespace citeweld
