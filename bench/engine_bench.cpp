@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/work_pipe.h"
+#include "files/byte_pipe.h"
 #include "engine/aligned_bytes.h"
 #include "engine/clean_up_pass.h"
 #include "engine/convert_pass.h"
@@ -166,7 +166,7 @@ void Round(const std::string& download, const std::string& directory, Results& r
   {
     InputFile in = InputFile::Open(download);
     OutputFile out = OutputFile::Create(output_name);
-    WorkPipe work;
+    BytePipe work;
     std::int16_t lines = 0;
     std::thread pass_one([&] {
       TextReader reader(in);

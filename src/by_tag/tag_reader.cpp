@@ -19,8 +19,11 @@ bool IsBlankLine(std::string_view line) {
 
 TagReader::TagReader(TextReader& text, const TagLayout& layout,
                      const std::vector<std::string>& listed)
-    : text_(text), layout_(layout), fields_(listed.size()) {
-  for (std::size_t i = 0; i < listed.size(); ++i) fields_.Set(KeyOf(listed[i]), static_cast<int>(i));
+    : text_(text),
+      layout_(layout),
+      tags_(listed.size() + TagReadingCounts::kMaxLeftOutTags),
+      listed_(static_cast<int>(listed.size())) {
+  for (std::size_t i = 0; i < listed.size(); ++i) tags_.Set(KeyOf(listed[i]), static_cast<int>(i));
   opening_ = KeyOf(layout_.opening_tag);
   has_end_ = !layout_.end_tag.empty();
   if (has_end_) end_ = KeyOf(layout_.end_tag);
@@ -93,15 +96,27 @@ void TagReader::FinishRecord(TaggedRecord& record) {
 
 void TagReader::TagValue(TaggedRecord& record, const TagLine& line, const LabelKey& key) {
   open_ = Open();
-  open_.field = fields_.Find(key);
+  // Tags come in runs (MH, AU): the last one is looked up once.
+  if (!(key == last_key_) || last_index_ < 0) {
+    last_key_ = key;
+    last_index_ = tags_.Find(key);
+    if (last_index_ < 0) last_index_ = LeftOutEntry(line.tag, key);
+  }
   open_.one_per_line =
       layout_.kind == TagLayout::Kind::kBlank && TagLayout::OneValuePerLine(line.tag);
-  if (open_.field < 0) {
-    // A tag line without text (an end tag's) holds no value.
-    const bool value = !Trimmed(line.data).empty();
-    open_.left_out = value || open_.one_per_line ? CountLeftOut(line.tag, key, value) : -1;
+  if (last_index_ < 0 || last_index_ >= listed_) {
+    // A tag left out; a tag line without text (an end tag's) holds no value.
+    open_.left_out = last_index_ < 0 ? -1 : last_index_ - listed_;
+    if (!Trimmed(line.data).empty()) {
+      if (open_.left_out >= 0) {
+        ++counts_.left_out[static_cast<std::size_t>(open_.left_out)].second;
+      } else {
+        ++counts_.left_out_further;
+      }
+    }
     return;
   }
+  open_.field = last_index_;
   AddValue(record, open_.field, Trimmed(line.data), false);
 }
 
@@ -145,18 +160,11 @@ void TagReader::AddValue(TaggedRecord& record, int field, std::string_view text,
   if (tentative) tentative_.emplace_back(open_.value, 0);
 }
 
-int TagReader::CountLeftOut(std::string_view tag, const LabelKey& key, bool value) {
-  int index = left_out_index_.Find(key);
-  if (index < 0) {
-    if (counts_.left_out.size() >= TagReadingCounts::kMaxLeftOutTags) {
-      if (value) ++counts_.left_out_further;
-      return -1;
-    }
-    index = static_cast<int>(counts_.left_out.size());
-    left_out_index_.Set(key, index);
-    counts_.left_out.emplace_back(std::string(tag), 0);
-  }
-  if (value) ++counts_.left_out[static_cast<std::size_t>(index)].second;
+int TagReader::LeftOutEntry(std::string_view tag, const LabelKey& key) {
+  if (counts_.left_out.size() >= TagReadingCounts::kMaxLeftOutTags) return -1;
+  const int index = listed_ + static_cast<int>(counts_.left_out.size());
+  tags_.Set(key, index);
+  counts_.left_out.emplace_back(std::string(tag), 0);
   return index;
 }
 

@@ -82,7 +82,7 @@ class TagReader {
   void TagValue(TaggedRecord& record, const TagLine& line, const LabelKey& key);
   void Continue(TaggedRecord& record, std::string_view line);
   void AddValue(TaggedRecord& record, int field, std::string_view text, bool tentative);
-  int CountLeftOut(std::string_view tag, const LabelKey& key, bool value);
+  int LeftOutEntry(std::string_view tag, const LabelKey& key);
   // The key of a tag in a line the reader handed out, with its slack behind.
   // Tags are at most 12 characters, the longest label; a key holds 16.
   static LabelKey KeyInLine(std::string_view tag) {
@@ -95,8 +95,12 @@ class TagReader {
 
   TextReader& text_;
   const TagLayout layout_;
-  LabelKeyMap fields_;  // listed tags by key
-  LabelKeyMap left_out_index_{TagReadingCounts::kMaxLeftOutTags};
+  // Every tag met, by key: a listed tag's field, or the number of listed
+  // tags plus its entry among the tags left out.
+  LabelKeyMap tags_;
+  int listed_ = 0;
+  LabelKey last_key_;  // the tag of the last tag line, and its entry in tags_
+  int last_index_ = -1;
   LabelKey opening_;
   LabelKey end_;
   bool has_end_ = false;

@@ -53,6 +53,7 @@ std::string Passed(const std::vector<DownloadAccount>& downloads) {
   std::uint64_t further = 0;
   std::string tags;
   for (const auto& [tag, values] : LeftOut(downloads, further)) {
+    if (values == 0) continue;  // tag lines without text, such as an end tag's
     tags += (tags.empty() ? "" : ", ") + tag + " (" + Count(values, "value", "values") + ")";
   }
   if (further > 0) tags += ", further tags (" + Count(further, "value", "values") + ")";

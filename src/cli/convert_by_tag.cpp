@@ -17,6 +17,7 @@
 #include "files/failure.h"
 #include "files/file_names.h"
 #include "files/output_target.h"
+#include "files/read_ahead.h"
 #include "survey/survey.h"
 
 namespace citeweld {
@@ -105,7 +106,8 @@ std::vector<bool> Lists(const std::vector<std::string>& tags, const std::vector<
   return lists;
 }
 
-// Reads one download into the writer.
+// Reads one download into the writer: the file read ahead on a thread of
+// its own, while this one reads the records and writes them.
 TagReadingCounts ReadInto(const ConvertOptions& options, ConvertInput& input,
                           const TagLayout& layout, const std::vector<std::string>& tags,
                           RecordWriter& writer) {
@@ -113,10 +115,12 @@ TagReadingCounts ReadInto(const ConvertOptions& options, ConvertInput& input,
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output,
                         ProgressLine::Reading::kByTag);
   ProgressSource counted(input.Input(), progress);
-  DownloadText text(counted);
+  ReadAhead ahead(counted);
+  input.Input().GiveUpWhenReadable(ahead.AbandonedFd());
+  DownloadText text(ahead);
   TagReader reader(text.reader(), layout, tags);
   std::atomic<std::uint64_t> records{0};
-  progress.StartPass(input.Input().BytesLeft(), &reader.Counts().lines, &records);
+  progress.StartPass(input.Input().BytesLeft(), nullptr, &records);
   TaggedRecord record;
   while (reader.Next(record)) {
     writer.Write(record);
@@ -151,11 +155,12 @@ int ConvertByTag(const ConvertOptions& options) {
     SayWhatWasUsed(options, tags, readings[i], inputs[i]->Shown(), inputs.size() > 1);
   }
   OutputTarget output(options.Output);
+  WriteBehind behind(output.Sink());
   std::unique_ptr<RecordWriter> writer;
   if (options.JsonLines) {
-    writer = std::make_unique<JsonLinesWriter>(output.Sink(), tags, Lists(tags, readings), options.Join);
+    writer = std::make_unique<JsonLinesWriter>(behind, tags, Lists(tags, readings), options.Join);
   } else {
-    writer = std::make_unique<CsvWriter>(output.Sink(), tags, options.Join, options.Header);
+    writer = std::make_unique<CsvWriter>(behind, tags, options.Join, options.Header);
   }
   std::vector<DownloadAccount> accounts;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -163,6 +168,7 @@ int ConvertByTag(const ConvertOptions& options) {
         {inputs[i]->Shown(), ReadInto(options, *inputs[i], readings[i].layout, tags, *writer)});
   }
   writer->Flush();
+  behind.Finish();
   output.Commit();
   if (!options.Quiet) {
     std::fputs(TagAccount(accounts, writer->Counts(), tags, options.Output).c_str(), stderr);

@@ -12,7 +12,7 @@
 #include "engine/pass_settings.h"
 #include "engine/pass_stats.h"
 #include "engine/passes_at_once.h"
-#include "engine/work_pipe.h"
+#include "files/byte_pipe.h"
 #include "files/file_names.h"
 #include "files/output_target.h"
 
@@ -61,7 +61,7 @@ void RunPasses(const ConvertOptions& options, InputFile& download, const PassSet
                OutputTarget& output, PassStats& stats) {
   const bool terminal_output = IsStandardStream(options.Output) && ::isatty(STDOUT_FILENO);
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output);
-  WorkPipe work;
+  BytePipe work;
   // A failed output is reported at once, also when the download keeps pass
   // one waiting (a pipe or terminal that sends nothing more).
   download.GiveUpWhenReadable(work.AbandonedFd());

@@ -42,11 +42,15 @@ std::string ProgressLine::Text(std::uint64_t bytes, std::uint64_t total, std::ui
                           static_cast<unsigned long long>(percent));
   }
   const double mb_per_s = seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0;
-  std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used),
-                by_tag ? " %llu lines, %llu records; %.0f MB/s"
-                       : " %llu lines; pass 2: %llu records; %.0f MB/s",
-                static_cast<unsigned long long>(lines), static_cast<unsigned long long>(records),
-                mb_per_s);
+  if (by_tag) {
+    std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used),
+                  " %llu records; %.0f MB/s", static_cast<unsigned long long>(records), mb_per_s);
+  } else {
+    std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used),
+                  " %llu lines; pass 2: %llu records; %.0f MB/s",
+                  static_cast<unsigned long long>(lines), static_cast<unsigned long long>(records),
+                  mb_per_s);
+  }
   return text;
 }
 

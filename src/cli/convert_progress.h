@@ -27,7 +27,8 @@ class ProgressLine {
   bool Enabled() const { return enabled_; }
 
   /// The passes begin: `total` bytes to read (0 when not known); pass one
-  /// advances `lines` on this thread, pass two `records` on the other.
+  /// advances `lines` on the thread that reads, pass two `records` on the
+  /// other. The reading by tag shows records only (`lines` may be null).
   void StartPass(std::uint64_t total, const std::uint64_t* lines,
                  const std::atomic<std::uint64_t>* records);
   /// `bytes` of the pass's input have been read.

@@ -13,7 +13,7 @@
 
 namespace citeweld {
 
-void RunPassesAtOnce(ByteSource& download, WorkPipe& work, ByteSink& output,
+void RunPassesAtOnce(ByteSource& download, BytePipe& work, ByteSink& output,
                      const PassSettings& settings, PassStats& stats,
                      std::atomic<std::uint64_t>* records) {
   std::exception_ptr pass_one_failure;

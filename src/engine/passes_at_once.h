@@ -5,7 +5,7 @@
 
 #include "engine/pass_settings.h"
 #include "engine/pass_stats.h"
-#include "engine/work_pipe.h"
+#include "files/byte_pipe.h"
 #include "files/byte_stream.h"
 
 namespace citeweld {
@@ -18,7 +18,7 @@ namespace citeweld {
 /// two's records, for a progress line drawn from the other thread. A failure
 /// of either pass stops the other, and the one that caused it is thrown.
 /// `output` is flushed, not committed.
-void RunPassesAtOnce(ByteSource& download, WorkPipe& work, ByteSink& output,
+void RunPassesAtOnce(ByteSource& download, BytePipe& work, ByteSink& output,
                      const PassSettings& settings, PassStats& stats,
                      std::atomic<std::uint64_t>* records = nullptr);
 

@@ -1,4 +1,4 @@
-#include "engine/work_pipe.h"
+#include "files/byte_pipe.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -10,16 +10,16 @@
 
 namespace citeweld {
 
-WorkPipe::WorkPipe(std::size_t capacity)
+BytePipe::BytePipe(std::size_t capacity)
     : ring_(std::make_unique<char[]>(capacity)),
       capacity_(capacity),
       abandoned_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-WorkPipe::~WorkPipe() {
+BytePipe::~BytePipe() {
   if (abandoned_fd_ >= 0) ::close(abandoned_fd_);
 }
 
-void WorkPipe::Write(const char* data, std::size_t size) {
+void BytePipe::Write(const char* data, std::size_t size) {
   while (size > 0) {
     std::unique_lock lock(mutex_);
     writable_.wait(lock, [&] { return abandoned_ || written_ - read_ < capacity_; });
@@ -39,7 +39,41 @@ void WorkPipe::Write(const char* data, std::size_t size) {
   }
 }
 
-void WorkPipe::CloseWriting() {
+std::size_t BytePipe::FillFrom(ByteSource& source) {
+  std::unique_lock lock(mutex_);
+  writable_.wait(lock, [&] { return abandoned_ || written_ - read_ < capacity_; });
+  if (abandoned_) throw Failure(error_number::kDeviceIoError);
+  const std::size_t at = static_cast<std::size_t>(written_ % capacity_);
+  const std::size_t room = capacity_ - static_cast<std::size_t>(written_ - read_);
+  lock.unlock();
+  // Only the writer touches the free part of the ring.
+  const std::size_t n = source.Read(ring_.get() + at, std::min(room, capacity_ - at));
+  lock.lock();
+  written_ += n;
+  lock.unlock();
+  readable_.notify_one();
+  return n;
+}
+
+std::size_t BytePipe::DrainInto(ByteSink& sink) {
+  std::unique_lock lock(mutex_);
+  readable_.wait(lock,
+                 [&] { return closed_ || abandoned_ || written_ - read_ >= capacity_ / 4; });
+  const std::size_t held = static_cast<std::size_t>(written_ - read_);
+  if (held == 0 || abandoned_) return 0;
+  const std::size_t at = static_cast<std::size_t>(read_ % capacity_);
+  lock.unlock();
+  // Only the reader touches the filled part of the ring.
+  const std::size_t n = std::min(held, capacity_ - at);
+  sink.Write(ring_.get() + at, n);
+  lock.lock();
+  read_ += n;
+  lock.unlock();
+  writable_.notify_one();
+  return n;
+}
+
+void BytePipe::CloseWriting() {
   {
     const std::lock_guard lock(mutex_);
     closed_ = true;
@@ -47,7 +81,7 @@ void WorkPipe::CloseWriting() {
   readable_.notify_one();
 }
 
-std::size_t WorkPipe::Read(char* buffer, std::size_t size) {
+std::size_t BytePipe::Read(char* buffer, std::size_t size) {
   // Waits for a good part of what is asked, so that the reader's refills
   // stay large even while it keeps up with the writer.
   const std::size_t enough = std::min(size, capacity_ / 4);
@@ -68,12 +102,13 @@ std::size_t WorkPipe::Read(char* buffer, std::size_t size) {
   return n;
 }
 
-void WorkPipe::Abandon() {
+void BytePipe::Abandon() {
   {
     const std::lock_guard lock(mutex_);
     abandoned_ = true;
   }
   writable_.notify_one();
+  readable_.notify_one();
   if (abandoned_fd_ >= 0) {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(abandoned_fd_, &one, sizeof one);

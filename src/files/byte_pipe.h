@@ -10,30 +10,38 @@
 
 namespace citeweld {
 
-/// The work file as a bounded pipe in memory: pass one writes into it on
-/// one thread while pass two reads it on another, so the two passes run at
-/// once and the work file's bytes never go through the file system.
-class WorkPipe : public ByteSink, public ByteSource {
+/// A bounded pipe in memory between two threads: one writes into it while
+/// the other reads from it. The form's two passes run at once through one
+/// (the work file's bytes never go through the file system), and files are
+/// read ahead and written behind through others.
+class BytePipe : public ByteSink, public ByteSource {
  public:
-  explicit WorkPipe(std::size_t capacity = std::size_t{2} << 20);
-  ~WorkPipe();
-  WorkPipe(const WorkPipe&) = delete;
-  WorkPipe& operator=(const WorkPipe&) = delete;
+  explicit BytePipe(std::size_t capacity = std::size_t{2} << 20);
+  ~BytePipe();
+  BytePipe(const BytePipe&) = delete;
+  BytePipe& operator=(const BytePipe&) = delete;
 
   /// Writes all bytes, waiting while the pipe is full. Throws
   /// Failure(kDeviceIoError) once the reader has abandoned it.
   void Write(const char* data, std::size_t size) override;
   /// No more bytes will come; the reader sees the end after the rest.
   void CloseWriting();
+  /// Reads from `source` straight into the pipe, once there is room;
+  /// returns what was read, 0 at the source's end. Throws like Write, and
+  /// whatever the source throws.
+  std::size_t FillFrom(ByteSource& source);
 
   /// Reads up to `size` bytes, waiting while the pipe is empty; 0 only at
   /// the end.
   std::size_t Read(char* buffer, std::size_t size) override;
+  /// Writes what the pipe holds straight into `sink`, once there is a good
+  /// part of it; returns what was written, 0 at the end.
+  std::size_t DrainInto(ByteSink& sink);
   /// The reader gives up: a waiting or later Write fails, and AbandonedFd()
   /// becomes readable.
   void Abandon();
   /// A descriptor that becomes readable when the reader gives up, for a
-  /// writer that waits for its own input meanwhile (see DescriptorSource).
+  /// writer that waits for its own input meanwhile (InputFile::GiveUpWhenReadable).
   int AbandonedFd() const { return abandoned_fd_; }
 
  private:
