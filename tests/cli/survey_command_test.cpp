@@ -68,7 +68,7 @@ TEST(SurveyCommandTest, ReportAndJson) {
   EXPECT_NE(out.find("Citations  10, each beginning with PMID\n"), std::string::npos) << out;
   EXPECT_NE(out.find("AU           88       10  100.0%              0    17\n"), std::string::npos)
       << out;
-  EXPECT_NE(out.find("  citeweld convert -w 4 -c 7 -l PMID,"), std::string::npos) << out;
+  EXPECT_NE(out.find("  citeweld convert --form-rules -w 4 -c 7 -l PMID,"), std::string::npos) << out;
   EXPECT_NE(out.find("tried on all 10 citations: 10 right"), std::string::npos) << out;
   EXPECT_NE(
       out.find(

@@ -183,7 +183,9 @@ TEST(SurveyTest, NoSuggestionWithoutATagInEveryCitation) {
   EXPECT_FALSE(f.suggested);
   EXPECT_EQ(f.no_suggestion,
             "no tag besides PMID is in every citation, so no label list can end every record");
-  EXPECT_NE(SurveyReport(f, "x").find("Suggested  nothing: no tag besides PMID"),
+  // The reading by tag reads it all the same; only the form has nothing.
+  EXPECT_NE(SurveyReport(f, "x").find("Suggested  citeweld convert x x.csv\n"), std::string::npos);
+  EXPECT_NE(SurveyReport(f, "x").find("Form       nothing: no tag besides PMID"),
             std::string::npos);
 }
 
