@@ -92,6 +92,31 @@ void SayWhatWasUsed(const ConvertOptions& options, const std::vector<std::string
                l.opening_tag.c_str(), CommaJoined(tags).c_str(), from.c_str());
 }
 
+// The default fields that any of the downloads has, in the order of the
+// fields, each field's tags in order of first appearance.
+std::vector<std::string> DefaultTags(const std::vector<Reading>& readings) {
+  std::vector<std::string> names;  // the fields, in the order they are asked for
+  for (const Reading& r : readings) {
+    for (const DefaultField& field : r.plan->fields) {
+      if (std::find(names.begin(), names.end(), field.name) == names.end()) {
+        names.push_back(field.name);
+      }
+    }
+  }
+  std::vector<std::string> tags;
+  for (const std::string& name : FieldOrder(names)) {
+    for (const Reading& r : readings) {
+      for (const DefaultField& field : r.plan->fields) {
+        if (field.name != name) continue;
+        for (const std::string& tag : field.tags) {
+          if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+        }
+      }
+    }
+  }
+  return tags;
+}
+
 // JSON Lines: which tags are lists. Without a survey every tag is one.
 std::vector<bool> Lists(const std::vector<std::string>& tags, const std::vector<Reading>& readings) {
   std::vector<bool> lists(tags.size(), false);
@@ -144,8 +169,7 @@ int ConvertByTag(const ConvertOptions& options) {
     if (!reading) return 1;
     readings.push_back(std::move(*reading));
   }
-  const std::vector<std::string> tags =
-      options.Labels ? *options.Labels : readings.front().plan->labels;
+  const std::vector<std::string> tags = options.Labels ? *options.Labels : DefaultTags(readings);
   if (tags.empty()) {
     std::fprintf(stderr, "citeweld: %s: none of the fields asked for first is there; give -l\n",
                  inputs.front()->Shown().c_str());
