@@ -27,9 +27,13 @@ void OnEndSignal(int signal_number) {
   ::_exit(128 + signal_number);
 }
 
+// Gives `signal_number` its action, unless it is ignored already: a signal
+// ignored at start (under nohup, in a background job) stays ignored.
 void Set(int signal_number, const struct sigaction& action) {
   Saved saved{signal_number, {}};
-  if (::sigaction(signal_number, &action, &saved.action) == 0) g_previous.push_back(saved);
+  if (::sigaction(signal_number, nullptr, &saved.action) != 0) return;
+  if (!(saved.action.sa_flags & SA_SIGINFO) && saved.action.sa_handler == SIG_IGN) return;
+  if (::sigaction(signal_number, &action, nullptr) == 0) g_previous.push_back(saved);
 }
 
 }  // namespace
