@@ -99,7 +99,7 @@ std::optional<int> TakeFromSurvey(const ConvertOptions& options, const Parameter
 // Both passes from `download` into the output, with the progress line.
 void RunPasses(const ConvertOptions& options, InputFile& download, const PassSettings& settings,
                OutputTarget& output, PassStats& stats) {
-  const bool terminal_output = IsStandardStream(options.Output) && ::isatty(STDOUT_FILENO);
+  const bool terminal_output = output.IsTerminal();
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output);
   WorkPipe work;
   // A failed output is reported at once, also when the download keeps pass

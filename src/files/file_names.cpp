@@ -7,12 +7,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "files/failure.h"
 #include "files/file_handle.h"
 
 namespace citeweld {
 namespace {
+
+constexpr int kMostLinks = 40;  // as the system allows; more is a loop
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -74,8 +77,35 @@ std::string ShownName(const std::string& name, bool output) {
   return output ? "standard output" : "standard input";
 }
 
+std::optional<int> HeldDescriptor(const std::string& name) {
+  // The directories that list this process's descriptors, as realpath
+  // gives them: /proc/self/fd (which /dev/fd leads to) and the thread's.
+  char own[PATH_MAX], thread[PATH_MAX];
+  if (::realpath("/proc/self/fd", own) == nullptr) return std::nullopt;
+  if (::realpath("/proc/thread-self/fd", thread) == nullptr) thread[0] = '\0';
+  std::string current = name;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    const std::string last = LastPart(current);
+    char directory[PATH_MAX];
+    if (::realpath(ParentOf(current).c_str(), directory) != nullptr &&
+        (std::strcmp(directory, own) == 0 || std::strcmp(directory, thread) == 0)) {
+      if (last.empty() || last.size() > 9 ||
+          last.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+      }
+      return std::stoi(last);
+    }
+    // Only the last part can still be a link to such a directory's entry.
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (length <= 0) return std::nullopt;
+    const std::string link(target, static_cast<std::size_t>(length));
+    current = link.front() == '/' ? link : ParentOf(current) + "/" + link;
+  }
+  return std::nullopt;
+}
+
 std::string Canonical(const std::string& path) {
-  constexpr int kMostLinks = 40;  // as the system allows; more is a loop
   std::string current = path;
   for (int links = 0; links <= kMostLinks; ++links) {
     char buffer[PATH_MAX];

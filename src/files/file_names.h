@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,13 @@ std::string ParentOf(const std::string& path);
 std::string LastPart(const std::string& path);
 /// True when `path` is a directory, through links.
 bool IsDirectory(const std::string& path);
+
+/// The descriptor of this process that a name stands for: N for
+/// "/dev/fd/N" or "/proc/self/fd/N", 1 for "/dev/stdout" (and so on), also
+/// through links to those; nothing for any other name. Such a name is the
+/// file the descriptor holds open, with its position and mode, which
+/// opening it again would lose.
+std::optional<int> HeldDescriptor(const std::string& name);
 
 /// True for the name "-", which on a command line stands for standard input
 /// or standard output.

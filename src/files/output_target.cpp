@@ -9,13 +9,15 @@ namespace citeweld {
 
 OutputTarget::OutputTarget(const std::string& name) {
   struct stat st;
-  if (IsStandardStream(name) ||
+  if (IsStandardStream(name) || HeldDescriptor(name) ||
       (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
     straight_.emplace(OutputFile::OpenNamedStraight(name));
   } else {
     replacement_.emplace(ReplacementFile::CreateNamed(name));
   }
 }
+
+bool OutputTarget::IsTerminal() const { return straight_ && ::isatty(straight_->fd()); }
 
 void OutputTarget::Commit() {
   if (replacement_) replacement_->Commit();
