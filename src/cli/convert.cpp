@@ -120,6 +120,7 @@ int Convert(const ConvertOptions& options, const ParameterSurvey& survey) {
                  ShownName(options.Output, true).c_str(), ShownName(options.Download).c_str());
     return 2;
   }
+  OutputTarget::Check(options.Output);
   Parameters chosen;
   std::optional<Spool> spool;
   if (options.Labels && options.LabelLength && options.DataColumn) {

@@ -20,6 +20,10 @@ class OutputTarget {
   /// Creates the temporary file, or opens what is written straight. Throws
   /// a Failure that names the output.
   explicit OutputTarget(const std::string& name);
+  /// Fails as the constructor would where that can be known without
+  /// creating anything (a missing directory, a file or descriptor that may
+  /// not be written), so that a run can refuse before any work is done.
+  static void Check(const std::string& name);
 
   /// True when the output is written straight into a terminal.
   bool IsTerminal() const;
