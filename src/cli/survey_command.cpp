@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "cli/failure_report.h"
 #include "files/failure.h"
@@ -46,6 +47,9 @@ int RunSurvey(const std::vector<std::string>& args) {
     found = SurveyPath(path);
   } catch (const Failure& failure) {
     ReportFailure(path, failure.ErrorNumber);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    ReportFailure(path, error_number::kOutOfMemory);
     return 1;
   }
   const std::string text = json ? SurveyJson(found, path) : SurveyReport(found, path);

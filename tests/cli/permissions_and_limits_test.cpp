@@ -29,6 +29,13 @@ const char kCitation[] =
     "SO  - Journal 1(2):3-4\n"
     "\n";
 
+std::string Repeated(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + sizeof kCitation);
+  while (text.size() < bytes) text += kCitation;
+  return text;
+}
+
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
@@ -79,6 +86,80 @@ TEST(PermissionsTest, AnOutputTheUserMayNotWriteIsRefused) {
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"download.txt", "out.csv", "tmp"}))
         << c.what;
     EXPECT_TRUE(Names(dir.path() / "tmp").empty()) << c.what;
+  }
+}
+
+// The least address space in which the program starts at all (in steps of
+// 256 KiB), so that a limit a little above it leaves no memory for work.
+rlim_t StartingAddressSpace() {
+  for (rlim_t limit = rlim_t{4} << 20; limit < (rlim_t{64} << 20); limit += rlim_t{256} << 10) {
+    ProgramRun probe;
+    probe.args = {"--version"};
+    probe.stdin_file = "/dev/null";
+    probe.limits = {{RLIMIT_AS, limit}};
+    if (RunProgram(probe).status == 0) return limit;
+  }
+  return rlim_t{64} << 20;
+}
+
+// Without threads the work goes on in one; without memory it stops with
+// error 7; either way it never aborts, and no copy of standard input stays.
+TEST(LimitsTest, NoThreadNoMemoryAndAFullWorkDirectoryNeverAbort) {
+  TempDir dir;
+  // Large enough to be surveyed in parts, on threads of their own.
+  dir.WriteFile("big.txt", Repeated(std::size_t{33} << 20));
+  const rlim_t no_memory = StartingAddressSpace() + (rlim_t{2} << 20);
+  // Every thread's stack is as large as the stack limit: none fits.
+  const std::vector<std::pair<int, rlim_t>> no_thread = {{RLIMIT_STACK, rlim_t{1} << 30},
+                                                         {RLIMIT_AS, rlim_t{512} << 20}};
+  const std::string tmp = (dir.path() / "tmp").string();
+  const std::string out_of_memory = ": Out of Memory. File Too Large. (error 7)\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, rlim_t>> limits;
+    std::vector<std::string> args;
+    std::string err;  // empty: all as without the limits
+  } cases[] = {
+      {"no thread, the survey", no_thread, {"survey", "big.txt"}, ""},
+      {"no thread, a survey of standard input and both passes", no_thread,
+       {"convert", "-", "out.csv"}, ""},
+      {"no memory, the survey", {{RLIMIT_AS, no_memory}}, {"survey", "big.txt"},
+       "citeweld: big.txt" + out_of_memory},
+      {"no memory, a survey of standard input", {{RLIMIT_AS, no_memory}},
+       {"convert", "-", "out.csv"}, "citeweld: standard input" + out_of_memory},
+      {"no memory, both passes", {{RLIMIT_AS, no_memory}}, With(kGiven, {"big.txt", "out.csv"}),
+       "citeweld: big.txt" + out_of_memory},
+      {"a file-size limit, the copy of standard input", {{RLIMIT_FSIZE, 1 << 20}},
+       {"convert", "-", "out.csv"},
+       "citeweld: copy of standard input in " + tmp +
+           ": Disk is full.  Delete files before using CITEWELD (error 61)\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir.path() / "tmp");
+    fs::create_directory(dir.path() / "tmp");
+    ProgramRun run;
+    run.args = c.args;
+    run.stdin_file = "big.txt";
+    run.tmpdir = tmp;
+    dir.WriteFile("out.csv", "precious");
+    const Ended free = RunProgram(run);
+    const std::string free_output = dir.ReadFile("out.csv");
+    dir.WriteFile("out.csv", "precious");
+    run.limits = c.limits;
+    const Ended limited = RunProgram(run);
+    EXPECT_EQ(limited.signal, 0) << c.what;
+    if (c.err.empty()) {
+      EXPECT_EQ(limited.status, 0) << c.what << ": " << limited.err;
+      EXPECT_EQ(limited.err, free.err) << c.what;
+      EXPECT_TRUE(limited.out == free.out) << c.what << ": the survey's report differs";
+      EXPECT_TRUE(dir.ReadFile("out.csv") == free_output) << c.what << ": the output differs";
+    } else {
+      EXPECT_EQ(limited.status, 1) << c.what;
+      EXPECT_EQ(limited.err, c.err) << c.what;
+      EXPECT_EQ(dir.ReadFile("out.csv"), "precious") << c.what;
+    }
+    EXPECT_TRUE(Names(dir.path() / "tmp").empty()) << c.what << ": " << Names(dir.path() / "tmp")[0];
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"big.txt", "out.csv", "tmp"})) << c.what;
   }
 }
 
