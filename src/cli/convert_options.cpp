@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/pass_settings.h"
+#include "files/file_names.h"
 
 namespace citeweld {
 namespace {
@@ -10,6 +11,13 @@ namespace {
 constexpr const char* kLabelsName = "-l/--labels";
 constexpr const char* kLengthName = "-w/--label-length";
 constexpr const char* kColumnName = "-c/--data-column";
+
+// An operand in a message: in double quotes, or as PrintedName gives a name
+// with control characters.
+std::string Quoted(const std::string& operand) {
+  const std::string printed = PrintedName(operand);
+  return printed != operand ? printed : "\"" + operand + "\"";
+}
 
 OptionRefusal Refusal(std::string option, std::string message) {
   return OptionRefusal{std::move(option), std::move(message)};
@@ -126,7 +134,7 @@ std::variant<ConvertOptions, OptionRefusal> ParseConvertOptions(
   if (options.Help) return options;
   const std::vector<std::string>& operands = std::get<ParsedArgs>(parsed).operands;
   if (operands.size() < 2) return Refusal("convert", "needs a DOWNLOAD and an OUTPUT");
-  if (operands.size() > 2) return Refusal("convert", "too many operands: \"" + operands[2] + "\"");
+  if (operands.size() > 2) return Refusal("convert", "too many operands: " + Quoted(operands[2]));
   options.Download = operands[0];
   options.Output = operands[1];
   if (options.Download.empty()) return Refusal("convert", "the DOWNLOAD name is empty");

@@ -46,10 +46,10 @@ int RunSurvey(const std::vector<std::string>& args) {
   try {
     found = SurveyPath(path);
   } catch (const Failure& failure) {
-    ReportFailure(path, failure.ErrorNumber);
+    ReportFailure(PrintedName(path), failure.ErrorNumber);
     return 1;
   } catch (const std::bad_alloc&) {
-    ReportFailure(path, error_number::kOutOfMemory);
+    ReportFailure(PrintedName(path), error_number::kOutOfMemory);
     return 1;
   }
   const std::string text = json ? SurveyJson(found, path) : SurveyReport(found, path);

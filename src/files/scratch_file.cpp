@@ -6,12 +6,13 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "files/file_names.h"
 #include "files/removal_on_signal.h"
 #include "files/spool.h"
 
 namespace citeweld {
 
-ScratchFile::ScratchFile() : shown_("work file in " + WorkDirectory()) {
+ScratchFile::ScratchFile() : shown_("work file in " + PrintedName(WorkDirectory())) {
   std::string path = WorkDirectory() + "/citeweld-work-XXXXXX";
   // No end signal may come between the making and the unlinking.
   const EndSignalsBlocked blocked;

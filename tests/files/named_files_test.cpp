@@ -90,6 +90,23 @@ TEST(NamedFilesTest, ASignalThatEndsTheProgramFindsEveryTemporaryFilePrepared) {
   EXPECT_EQ(dir.ReadFile("data.txt"), "old");
 }
 
+TEST(NamedFilesTest, NamesWithControlCharactersArePrintedQuoted) {
+  struct Case {
+    const char* what;
+    std::string name, printed;
+  } cases[] = {
+      {"plain", "out put.csv", "out put.csv"},
+      {"UTF-8 letters", "r\xc3\xa9sum\xc3\xa9.ris", "r\xc3\xa9sum\xc3\xa9.ris"},
+      {"a terminal title sequence", "a\x1b]0;x\x07.ris", "$'a\\033]0;x\\007.ris'"},
+      {"a line end and DEL", "a\nb\x7f", "$'a\\012b\\177'"},
+      {"a C1 control (CSI)", "a\xc2\x9b" "2J", "$'a\\302\\2332J'"},
+      {"bytes that are no UTF-8", "a\xff\xc3", "$'a\\377\\303'"},
+      {"quotes and backslashes beside a control", "it's\\\t", "$'it\\'s\\\\\\011'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintedName(c.name), c.printed) << c.what;
+  EXPECT_EQ(ShownName("a\x1b"), "$'a\\033'") << "messages name files printed";
+}
+
 // Replaces the file `name` with "new" through the command line's replace.
 void Replace(const std::string& name) {
   ReplacementFile file = ReplacementFile::CreateNamed(name);
