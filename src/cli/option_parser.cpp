@@ -83,6 +83,7 @@ std::variant<ParsedArgs, OptionRefusal> ParseArgs(const std::vector<std::string>
     } else if (arg == "--") {
       options_ended = true;
     } else if (auto refusal = ReadOption(args, i, specs, parsed)) {
+      refusal->Word = arg;
       return *refusal;
     }
   }

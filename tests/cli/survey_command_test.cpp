@@ -41,6 +41,9 @@ TEST(SurveyCommandTest, StatusesAndMessages) {
   } cases[] = {
       {{}, 2, usage},
       {{"--csv", "a.txt"}, 2, "citeweld: survey: unknown option --csv\n" + usage},
+      {{"-jx", "a.txt"}, 2, "citeweld: survey: unknown option -jx\n" + usage},  // the whole word
+      {{"--json=yes", "a.txt"}, 2, "citeweld: survey: unknown option --json=yes\n" + usage},
+      {{"--", "-dash.txt"}, 1, "citeweld: -dash.txt: File Not Found (error 53)\n"},  // "--" ends options
       {{"a.txt", "b.txt"}, 2, "citeweld: survey: one download only\n" + usage},
       {{"nosuch.txt"}, 1, "citeweld: nosuch.txt: File Not Found (error 53)\n"},
       {{"folder"}, 1, "citeweld: folder: Invalid Path Name (error 75)\n"},
