@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <exception>
 #include <vector>
 
 #include "files/removal_on_signal.h"
@@ -18,13 +20,26 @@ struct Saved {
 };
 std::vector<Saved> g_previous;
 
-void OnEndSignal(int signal_number) {
+std::terminate_handler g_previous_terminate = nullptr;
+
+void CleanUp() {
   RemovePreparedPaths();
   if (g_progress_shown) {
     constexpr char kErase[] = "\r\033[K";
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kErase, sizeof kErase - 1);
   }
+}
+
+void OnEndSignal(int signal_number) {
+  CleanUp();
   ::_exit(128 + signal_number);
+}
+
+// A failure nothing catches ends the program as before, but leaves no
+// temporary file or copy of standard input behind.
+[[noreturn]] void OnTerminate() {
+  CleanUp();
+  std::abort();
 }
 
 // Gives `signal_number` its action, unless it is ignored already: a signal
@@ -48,6 +63,7 @@ SignalCleanup::SignalCleanup() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   Set(SIGXFSZ, ignore);
+  g_previous_terminate = std::set_terminate(OnTerminate);
 }
 
 SignalCleanup::~SignalCleanup() {
@@ -56,6 +72,7 @@ SignalCleanup::~SignalCleanup() {
   }
   g_previous.clear();
   g_progress_shown = 0;
+  std::set_terminate(g_previous_terminate);
 }
 
 void SignalCleanup::ProgressShown(bool shown) { g_progress_shown = shown ? 1 : 0; }
