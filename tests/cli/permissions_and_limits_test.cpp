@@ -63,7 +63,7 @@ TEST(PermissionsTest, AnOutputTheUserMayNotWriteIsRefused) {
       {"a read-only file", 0444, 0777, With(kGiven, {"download.txt", "out.csv"})},
       {"a read-only file, the values to come from a survey of standard input", 0444, 0777,
        {"convert", "-", "out.csv"}},
-      {"a file in a directory the user may not write", 0666, 0755,
+      {"a file in a directory the user may not write", 0666, 0555,
        With(kGiven, {"download.txt", "out.csv"})},
   };
   for (const Case& c : cases) {
@@ -80,6 +80,7 @@ TEST(PermissionsTest, AnOutputTheUserMayNotWriteIsRefused) {
     run.tmpdir = (dir.path() / "tmp").string();
     run.as_nobody = true;
     const Ended ended = RunProgram(run);
+    ::chmod(dir.path().c_str(), 0700);  // so that the directory can be removed
     EXPECT_EQ(ended.status, 1) << c.what;
     EXPECT_EQ(ended.err, refused) << c.what;
     EXPECT_EQ(dir.ReadFile("out.csv"), "precious") << c.what;
