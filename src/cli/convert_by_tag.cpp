@@ -135,8 +135,7 @@ std::vector<bool> Lists(const std::vector<std::string>& tags, const std::vector<
 // its own, while this one reads the records and writes them.
 TagReadingCounts ReadInto(const ConvertOptions& options, ConvertInput& input,
                           const TagLayout& layout, const std::vector<std::string>& tags,
-                          RecordWriter& writer) {
-  const bool terminal_output = IsStandardStream(options.Output) && ::isatty(STDOUT_FILENO);
+                          RecordWriter& writer, bool terminal_output) {
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output,
                         ProgressLine::Reading::kByTag);
   ProgressSource counted(input.Input(), progress);
@@ -163,6 +162,7 @@ int ConvertByTag(const ConvertOptions& options) {
     inputs.push_back(std::make_unique<ConvertInput>(name));
     if (RefuseOutputIsDownload(options.Output, *inputs.back())) return 2;
   }
+  OutputTarget::Check(options.Output);
   std::vector<Reading> readings;
   for (auto& input : inputs) {
     std::optional<Reading> reading = Plan(options, *input);
@@ -189,7 +189,8 @@ int ConvertByTag(const ConvertOptions& options) {
   std::vector<DownloadAccount> accounts;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     accounts.push_back(
-        {inputs[i]->Shown(), ReadInto(options, *inputs[i], readings[i].layout, tags, *writer)});
+        {inputs[i]->Shown(),
+         ReadInto(options, *inputs[i], readings[i].layout, tags, *writer, output.IsTerminal())});
   }
   writer->Flush();
   behind.Finish();

@@ -1,6 +1,7 @@
 // The report of a survey that a person reads.
 #include <string>
 
+#include "files/file_names.h"
 #include "survey/report_words.h"
 #include "survey/survey.h"
 
@@ -29,7 +30,7 @@ std::string LayoutName(const Layout& layout) {
 
 // Download, Size, Text and Longest.
 std::string BytesPart(const ByteFacts& b, const std::string& name) {
-  std::string r = "Download   " + name + "\n";
+  std::string r = "Download   " + PrintedName(name) + "\n";
   r += "Size       " + Count(b.size) + " bytes, " + Count(b.lines) + " lines; line ends " +
        LineEnds(b) + "\n";
   r += "Text       " + (b.utf8 ? std::string("valid UTF-8")
