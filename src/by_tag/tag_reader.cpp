@@ -125,7 +125,11 @@ void TagReader::TagValue(TaggedRecord& record, const TagLine& line, const LabelK
     if (last_index_ < 0) last_index_ = LeftOutEntry(line.tag, key);
   }
   open_.tag = last_index_;
-  if (tracking_) Track(record, TaggedRecord::LineRole::kTagLine, last_index_, data_start);
+  if (tracking_) {
+    const bool text = !Trimmed(line.data).empty();
+    Track(record, text ? TaggedRecord::LineRole::kTagLine : TaggedRecord::LineRole::kEmptyTag,
+          last_index_, data_start);
+  }
   open_.one_per_line =
       layout_.kind == TagLayout::Kind::kBlank && TagLayout::OneValuePerLine(line.tag);
   if (last_index_ < 0 || last_index_ >= listed_) {

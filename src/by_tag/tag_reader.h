@@ -21,6 +21,7 @@ struct TaggedRecord {
   /// What a line of the record is.
   enum class LineRole : std::uint8_t {
     kTagLine,       ///< begins a value of its tag
+    kEmptyTag,      ///< a tag line without text: no value
     kContinuation,  ///< continues a value of its tag
     kBlank,         ///< empty or blanks only: no text
     kDropped,       ///< untagged text after a blank line, in a record no end tag closes

@@ -89,7 +89,10 @@ void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held
   bool text_cut = false;
   for (const std::uint64_t n : held_lines) {
     const TaggedRecord::Line* owner = n == 0 ? nullptr : Owner(n);
-    if (n == 0 || (owner != nullptr && owner->role == Role::kBlank)) continue;  // no text
+    // Lines without text: separators, blank lines, tag lines without a value.
+    if (n == 0 || (owner != nullptr && (owner->role == Role::kBlank || owner->role == Role::kEmptyTag))) {
+      continue;
+    }
     actual.push_back(n);
     if (std::find(expected.begin(), expected.end(), n) == expected.end()) {
       foreign.push_back(n);
