@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "cli/convert_account.h"
 #include "cli/convert_progress.h"
@@ -15,6 +16,10 @@
 #include "files/byte_pipe.h"
 #include "files/file_names.h"
 #include "files/output_target.h"
+#include "judge/form_rows.h"
+#include "judge/judge.h"
+#include "judge/judge_run.h"
+#include "judge/truth.h"
 
 namespace citeweld {
 namespace {
@@ -24,7 +29,23 @@ struct Parameters {
   std::vector<std::string> Labels;  // as given, not filled to the length
   int LabelLength = 0;
   int DataColumn = 0;
+  std::optional<TagLayout> Layout;  // the download's, when a survey found it
 };
+
+// The layout the judge reads the download in: the survey's, or the one the
+// parameters give, its records beginning with the first label.
+TagLayout JudgedLayout(const Parameters& chosen) {
+  if (chosen.Layout) return *chosen.Layout;
+  TagLayout layout;
+  layout.label_length = chosen.LabelLength;
+  layout.data_column = chosen.DataColumn;
+  layout.opening_tag = chosen.Labels.front();
+  layout.kind = layout.opening_tag.front() == '%'                  ? TagLayout::Kind::kRefer
+                : layout.data_column == layout.label_length + 2 ? TagLayout::Kind::kBlank
+                                                                  : TagLayout::Kind::kDash;
+  layout.end_tag = "ER";
+  return layout;
+}
 
 // Takes the values left out from the survey of the download. Returns the
 // status to end with when the values cannot be had, else nothing.
@@ -41,6 +62,7 @@ std::optional<int> TakeFromSurvey(const ConvertOptions& options, const Parameter
   chosen.Labels = options.Labels ? *options.Labels : suggested->Labels;
   chosen.LabelLength = options.LabelLength ? *options.LabelLength : suggested->LabelLength;
   chosen.DataColumn = options.DataColumn ? *options.DataColumn : suggested->DataColumn;
+  chosen.Layout = suggested->Layout;
   std::string from;
   if (!options.LabelLength) from += "-w";
   if (!options.DataColumn) from += std::string(from.empty() ? "" : ", ") + "-c";
@@ -56,9 +78,23 @@ std::optional<int> TakeFromSurvey(const ConvertOptions& options, const Parameter
   return std::nullopt;
 }
 
-// Both passes from `download` into the output, with the progress line.
+// Both passes from `download` into the output, with the progress line;
+// with `judged`, the judge beside them, reading the download a second time.
 void RunPasses(const ConvertOptions& options, InputFile& download, const PassSettings& settings,
-               OutputTarget& output, PassStats& stats) {
+               OutputTarget& output, PassStats& stats, const TagLayout& layout,
+               JudgeCounts* judged) {
+  std::optional<FileRange> again;
+  std::optional<ThreadedTruth> truth;
+  std::optional<Judge> judge;
+  std::optional<FormRowRecorder> recorder;
+  if (judged != nullptr) {
+    const std::uint64_t start = download.Position();
+    again.emplace(download, start, start + download.BytesLeft());
+    truth.emplace(*again, layout, TagsOfLabels(settings.LabelList));
+    judge.emplace(TagsOfLabels(settings.LabelList), settings.DataColumn, *truth);
+    recorder.emplace(settings.LabelList.size(), *judge);
+    stats.Observer = &*recorder;
+  }
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !output.IsTerminal());
   BytePipe work;
   // A failed output is reported at once, also when the download keeps pass
@@ -70,6 +106,10 @@ void RunPasses(const ConvertOptions& options, InputFile& download, const PassSet
   RunPassesAtOnce(counted, work, output.Sink(), settings, stats,
                   progress.Enabled() ? &records : nullptr);
   progress.Erase();
+  if (judge) {
+    judge->Finish();
+    *judged = judge->Counts();
+  }
 }
 
 }  // namespace
@@ -80,19 +120,24 @@ int ConvertByFormRules(const ConvertOptions& options, const ParameterSurvey& sur
   OutputTarget::Check(options.Output);
   Parameters chosen;
   if (options.Labels && options.LabelLength && options.DataColumn) {
-    chosen = {*options.Labels, *options.LabelLength, *options.DataColumn};
+    chosen = {*options.Labels, *options.LabelLength, *options.DataColumn, std::nullopt};
   } else if (const auto status = TakeFromSurvey(options, survey, download, chosen)) {
     return *status;
   }
   const PassSettings settings(chosen.Labels, chosen.LabelLength, chosen.DataColumn);
+  // The account comes from the judge, which reads the download once more.
+  if (!options.Quiet) {
+    ProgressLine copying(::isatty(STDERR_FILENO), ProgressLine::Reading::kCopy);
+    download.MakeRereadable(&copying);
+  }
   OutputTarget output(options.Output);
   PassStats stats;
-  RunPasses(options, download.Input(), settings, output, stats);
+  JudgeCounts judged;
+  RunPasses(options, download.Input(), settings, output, stats, JudgedLayout(chosen),
+            options.Quiet ? nullptr : &judged);
   output.Commit();
   if (!options.Quiet) {
-    std::fputs(
-        ConversionAccount(stats, chosen.Labels, options.Download(), options.Output).c_str(),
-        stderr);
+    std::fputs(ConversionAccount(stats, judged, settings, options.Output).c_str(), stderr);
   }
   return 0;
 }

@@ -9,10 +9,17 @@ ConvertInput::ConvertInput(const std::string& name)
 
 std::string ConvertInput::Shown() const { return ShownName(name_); }
 
-const std::string& ConvertInput::SurveyPath() {
+const std::string& ConvertInput::SurveyPath(ProgressLine* progress) {
   if (!survey_path_.empty()) return survey_path_;
   if (IsStandardStream(name_) || !file_.IsRegular()) {
-    spool_.emplace(file_);
+    if (progress != nullptr) {
+      ProgressSource counted(file_, *progress);
+      progress->StartPass(0, nullptr, nullptr);
+      spool_.emplace(counted);
+      progress->Erase();
+    } else {
+      spool_.emplace(file_);
+    }
     file_.Close();
     survey_path_ = spool_->Path();
   } else {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/convert_progress.h"
 #include "files/input_file.h"
 #include "files/spool.h"
 
@@ -22,10 +23,17 @@ class ConvertInput {
   std::string Shown() const;
 
   /// A name the survey can read: the download's own, or the spool's, which
-  /// is made here. Throws a Failure.
-  const std::string& SurveyPath();
+  /// is made here (the copy shown on `progress`, when given). Throws a
+  /// Failure.
+  const std::string& SurveyPath(ProgressLine* progress = nullptr);
   /// After the survey: the spool's name goes (its text stays readable).
   void SurveyDone();
+  /// Makes sure the download can be read a second time, beside the
+  /// conversion: copies it into the spool unless it is a regular file.
+  void MakeRereadable(ProgressLine* progress) {
+    SurveyPath(progress);
+    SurveyDone();
+  }
 
   /// What the conversion reads.
   InputFile& Input() { return spool_ ? spool_->Input() : file_; }

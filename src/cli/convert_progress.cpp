@@ -35,6 +35,12 @@ std::string ProgressLine::Text(std::uint64_t bytes, std::uint64_t total, std::ui
                                std::uint64_t records, double seconds, Reading reading) {
   char text[160];
   const bool by_tag = reading == Reading::kByTag;
+  if (reading == Reading::kCopy) {
+    std::snprintf(text, sizeof text, "citeweld: copying the download to read it twice: %.0f MB; %.0f MB/s",
+                  static_cast<double>(bytes) / 1e6,
+                  seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0);
+    return text;
+  }
   int used = std::snprintf(text, sizeof text, by_tag ? "citeweld:" : "citeweld: pass 1:");
   if (total > 0) {
     const std::uint64_t percent = bytes >= total ? 100 : bytes * 100 / total;

@@ -15,8 +15,9 @@ namespace citeweld {
 /// other once that thread has ended.
 class ProgressLine {
  public:
-  /// What the line follows: the form's two passes, or the one reading by tag.
-  enum class Reading { kTwoPasses, kByTag };
+  /// What the line follows: the form's two passes, the one reading by tag,
+  /// or the copy of a download that can be read only once.
+  enum class Reading { kTwoPasses, kByTag, kCopy };
 
   explicit ProgressLine(bool enabled, Reading reading = Reading::kTwoPasses)
       : enabled_(enabled), reading_(reading) {}

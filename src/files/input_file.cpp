@@ -74,6 +74,11 @@ std::uint64_t InputFile::BytesLeft() const {
   return static_cast<std::uint64_t>(st.st_size - at);
 }
 
+std::uint64_t InputFile::Position() const {
+  const off_t at = regular_ ? ::lseek(handle_.fd(), 0, SEEK_CUR) : -1;
+  return at < 0 ? 0 : static_cast<std::uint64_t>(at);
+}
+
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
   if (!handle_.IsOpen()) throw Failure(error_number::kBadFileNameOrNumber, shown_);
   CallFileWaitHook(slow_ ? FileWait::kBlocked : FileWait::kTransfer);

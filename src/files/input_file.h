@@ -38,6 +38,8 @@ class InputFile : public ByteSource {
   bool IsRegular() const { return regular_; }
   /// The bytes still to read of a regular file; 0 for anything else.
   std::uint64_t BytesLeft() const;
+  /// Where the next read of a regular file starts.
+  std::uint64_t Position() const;
 
   /// From now on a read that would wait gives up with error 57 as soon as
   /// `fd` becomes readable (for a reader whose consumer has gone).

@@ -15,7 +15,7 @@ namespace citeweld {
 namespace {
 
 // Copies `input` into a new file at `path`, shown in messages as `shown`.
-void CopyInto(InputFile& input, const std::string& path, const std::string& shown) {
+void CopyInto(ByteSource& input, const std::string& path, const std::string& shown) {
   OutputFile copy = OutputFile::CreateNew(path, shown);
   std::vector<char> buffer(std::size_t{1} << 20);
   while (const std::size_t n = input.Read(buffer.data(), buffer.size())) copy.Write(buffer.data(), n);
@@ -30,7 +30,7 @@ std::string WorkDirectory() {
   return "/tmp";
 }
 
-Spool::Spool(InputFile& input) {
+Spool::Spool(ByteSource& input) {
   const std::string shown = "copy of standard input in " + PrintedName(WorkDirectory());
   std::string pattern = WorkDirectory() + "/citeweld-XXXXXX";
   {

@@ -17,7 +17,7 @@ class Spool {
  public:
   /// Copies all of `input` into the spool. Throws a Failure that names the
   /// copy or standard input.
-  explicit Spool(InputFile& input);
+  explicit Spool(ByteSource& input);
   ~Spool();
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;

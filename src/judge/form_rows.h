@@ -16,14 +16,23 @@ class FormRowRecorder : public FieldObserver {
 
   void RecordStarts(std::uint64_t line) override {
     row_.first_line = line;
+    row_.untraced = false;
+    traced_ = 0;
     for (auto& field : row_.fields) field.clear();
   }
   void Set(int field, std::uint64_t line) override {
     auto& lines = row_.fields[static_cast<std::size_t>(field)];
     lines.clear();
-    lines.push_back(line);
+    Add(field, line);
   }
   void Add(int field, std::uint64_t line) override {
+    if (row_.untraced) return;
+    if (++traced_ > FormRow::kMostLines) {
+      // Past what is worth holding: only the row's span counts now.
+      row_.untraced = true;
+      for (auto& lines : row_.fields) std::vector<std::uint64_t>().swap(lines);
+      return;
+    }
     row_.fields[static_cast<std::size_t>(field)].push_back(line);
   }
   void Clear(int field) override { row_.fields[static_cast<std::size_t>(field)].clear(); }
@@ -35,6 +44,7 @@ class FormRowRecorder : public FieldObserver {
  private:
   Judge& judge_;
   FormRow row_;
+  std::size_t traced_ = 0;  // lines added to the row so far
 };
 
 }  // namespace citeweld

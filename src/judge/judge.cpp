@@ -22,17 +22,46 @@ Judge::Judge(std::vector<std::string> tags, int data_column, TruthSource& truth)
   counts_.labels.resize(tags_.size());
 }
 
+// Reads the next record into the window; false at the truth's end.
+bool Judge::ReadOne() {
+  if (truth_done_) return false;
+  Held held;
+  if (!truth_.Next(held.record)) {
+    truth_done_ = true;
+    return false;
+  }
+  ++counts_.records;
+  held.end = held.record.lines.empty() ? held.record.first_line : held.record.lines.back().number;
+  window_.push_back(std::move(held));
+  return true;
+}
+
 // Reads records until one begins after `line`, or the truth ends.
 void Judge::ReadUpTo(std::uint64_t line) {
-  while (!truth_done_ && (window_.empty() || window_.back().record.first_line <= line)) {
-    Held held;
-    if (!truth_.Next(held.record)) {
-      truth_done_ = true;
-      break;
+  while ((window_.empty() || window_.back().record.first_line <= line) && ReadOne()) {
+  }
+}
+
+// A row too long to trace: its own record has a row; every record that
+// begins after it within the row ran into it. Read and retired one at a
+// time, so that a row of a whole download needs no more memory.
+void Judge::UntracedRow(const FormRow& row) {
+  ReadUpTo(row.first_line);
+  Held* own = Holding(row.first_line);
+  if (own == nullptr || own->has_row) {
+    ++counts_.stray_rows;
+  } else {
+    own->has_row = true;
+  }
+  for (;;) {
+    while (window_.size() > 1 && window_.front().end < row.last_line) {
+      Held& held = window_.front();
+      if (held.record.first_line > row.first_line) held.touched = true;
+      Retire(held);
+      window_.pop_front();
     }
-    ++counts_.records;
-    held.end = held.record.lines.empty() ? held.record.first_line : held.record.lines.back().number;
-    window_.push_back(std::move(held));
+    if (!window_.empty() && window_.back().record.first_line > row.last_line) return;
+    if (!ReadOne()) return;
   }
 }
 
@@ -76,7 +105,8 @@ void Judge::Note(std::size_t label, FieldFault fault) {
 }
 
 void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held_lines,
-                       const TaggedRecord& record, bool& whole) {
+                       const Held& own, bool& whole) {
+  const TaggedRecord& record = own.record;
   LabelVerdict& v = counts_.labels[label];
   std::vector<std::uint64_t> expected;
   for (const TaggedRecord::Line& line : record.lines) {
@@ -84,18 +114,25 @@ void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held
       expected.push_back(line.number);
     }
   }
-  std::vector<std::uint64_t> actual;
-  std::vector<std::uint64_t> foreign;
-  bool text_cut = false;
+  std::vector<std::uint64_t> actual;  // the record's own lines in the field
+  bool foreign = false, other_record = false, text_cut = false, held_any = false;
   for (const std::uint64_t n : held_lines) {
-    const TaggedRecord::Line* owner = n == 0 ? nullptr : Owner(n);
-    // Lines without text: separators, blank lines, tag lines without a value.
-    if (n == 0 || (owner != nullptr && (owner->role == Role::kBlank || owner->role == Role::kEmptyTag))) {
+    if (n == 0) continue;  // a separator: no text
+    const Held* holder = Holding(n);
+    const TaggedRecord::Line* owner = Owner(n);
+    // Lines without text: blank lines, tag lines without a value.
+    if (owner != nullptr && (owner->role == Role::kBlank || owner->role == Role::kEmptyTag)) {
+      continue;
+    }
+    held_any = true;
+    if (holder != nullptr && holder != &own) {
+      other_record = true;  // a record that ran into this row: counted as such
+      ++v.other_record_lines;
       continue;
     }
     actual.push_back(n);
     if (std::find(expected.begin(), expected.end(), n) == expected.end()) {
-      foreign.push_back(n);
+      foreign = true;
       ++v.foreign_lines;
       const bool tagged = owner != nullptr && owner->tag >= 0;
       ++v.foreign_tags[tagged ? truth_.TagName(owner->tag) : std::string()];
@@ -104,16 +141,16 @@ void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held
       text_cut = true;  // the form's text begins at the data column, after the value's
     }
   }
-  if (expected.empty() && actual.empty()) {
+  if (expected.empty() && !held_any) {
     ++v.lacking;
     return;
   }
-  if (foreign.empty() && !text_cut && actual == expected) {
+  if (!foreign && !other_record && !text_cut && actual == expected) {
     ++v.whole;
     return;
   }
   whole = false;
-  if (!foreign.empty()) Note(label, FieldFault::kForeign);
+  if (foreign) Note(label, FieldFault::kForeign);
   if (text_cut) Note(label, FieldFault::kTextCut);
   // What is missing: a tag line before one that is there was replaced; a
   // tag line otherwise is a lost value; continuation lines were cut.
@@ -136,20 +173,25 @@ void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held
     }
   }
   if (replaced) Note(label, FieldFault::kReplaced);
-  if (lost) Note(label, FieldFault::kLost);
+  // A value that another record's took the place of is the run-in's doing.
+  if (lost && !other_record) Note(label, FieldFault::kLost);
   if (cut) Note(label, FieldFault::kCut);
 }
 
 bool Judge::JudgeFields(const FormRow& row, const Held& held) {
   bool whole = true;
   for (std::size_t label = 0; label < tags_.size() && label < row.fields.size(); ++label) {
-    JudgeField(label, row.fields[label], held.record, whole);
+    JudgeField(label, row.fields[label], held, whole);
   }
   return whole;
 }
 
 void Judge::Row(const FormRow& row) {
   ++counts_.rows;
+  if (row.untraced) {
+    UntracedRow(row);
+    return;
+  }
   ReadUpTo(row.last_line);
   // Records that end before this row are past the reach of every row.
   while (!window_.empty() && window_.front().end < row.first_line) {
@@ -162,6 +204,14 @@ void Judge::Row(const FormRow& row) {
     return;
   }
   own->has_row = true;
+  // Did the row's record have the last label? Then its field ran on into
+  // the records after it; else the record ended without it.
+  const std::int32_t last = static_cast<std::int32_t>(tags_.size()) - 1;
+  const bool own_has_last =
+      std::any_of(own->record.lines.begin(), own->record.lines.end(),
+                  [last](const TaggedRecord::Line& l) {
+                    return l.tag == last && (l.role == Role::kTagLine || l.role == Role::kEmptyTag);
+                  });
   // Which other records this row holds text of.
   bool holds_others = false;
   for (const auto& field : row.fields) {
@@ -171,8 +221,7 @@ void Judge::Row(const FormRow& row) {
       holds_others = true;
       if (!held->touched) {
         held->touched = true;
-        // Did the record before have the last label? Then its field ran on.
-        held->merged_after_last = !row.fields.empty() && !row.fields.back().empty();
+        held->merged_after_last = own_has_last;
       }
     }
   }

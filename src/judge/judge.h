@@ -15,9 +15,15 @@ namespace citeweld {
 /// download lines whose text the field holds, in order (0: a line that is
 /// no line of the download).
 struct FormRow {
+  /// A row of more lines than this is not traced line by line (see untraced).
+  static constexpr std::size_t kMostLines = std::size_t{1} << 18;
   std::uint64_t first_line = 0;  ///< the line that began it
   std::uint64_t last_line = 0;   ///< the last line it read
   std::vector<std::vector<std::uint64_t>> fields;
+  /// Too long to trace (a data column that lets one row take a whole
+  /// download): only its span is known, and the records it spans count as
+  /// run into it, without holding them all.
+  bool untraced = false;
 };
 
 /// The records of the reading by tag of the same download, with their
@@ -51,6 +57,9 @@ struct LabelVerdict {
   /// Of kForeign: the lines, by the tag they belong to ("" for no tag).
   std::map<std::string, std::uint64_t> foreign_tags;
   std::uint64_t foreign_lines = 0;
+  /// Lines of other records (those that ran into the row), not faults of
+  /// the label itself but of the records.
+  std::uint64_t other_record_lines = 0;
 };
 
 /// The judge's figures for a conversion.
@@ -99,12 +108,14 @@ class Judge {
   };
 
   void ReadUpTo(std::uint64_t line);
+  bool ReadOne();
+  void UntracedRow(const FormRow& row);
   void Retire(Held& held);
   Held* Holding(std::uint64_t line);
   const TaggedRecord::Line* Owner(std::uint64_t line);
   bool JudgeFields(const FormRow& row, const Held& held);
   void JudgeField(std::size_t label, const std::vector<std::uint64_t>& held_lines,
-                  const TaggedRecord& record, bool& whole);
+                  const Held& own, bool& whole);
   void Note(std::size_t label, FieldFault fault);
 
   std::vector<std::string> tags_;

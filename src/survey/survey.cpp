@@ -355,6 +355,7 @@ std::optional<SuggestedParameters> SuggestParameters(const std::string& path,
     } else if (!found.suggested) {
       why_not = found.no_suggestion;
     }
+    if (found.suggested && found.by_tag) found.suggested->Layout = found.by_tag->layout;
     return found.suggested;
   } catch (const Failure& failure) {
     why_not = FailureMessage(failure.ErrorNumber);

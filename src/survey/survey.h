@@ -16,9 +16,20 @@ namespace citeweld {
 
 /// Conversion parameters chosen for a download by surveying it.
 struct SuggestedParameters {
+  SuggestedParameters() = default;
+  SuggestedParameters(int label_length, int data_column, std::vector<std::string> labels,
+                      std::optional<TagLayout> layout = std::nullopt)
+      : LabelLength(label_length),
+        DataColumn(data_column),
+        Labels(std::move(labels)),
+        Layout(std::move(layout)) {}
+
   int LabelLength = 0;
   int DataColumn = 0;
   std::vector<std::string> Labels;  // in output order, as typed (no padding)
+  /// How the download's tags stand, with its opening and end tags, for
+  /// judging what the form's rules make of it.
+  std::optional<TagLayout> Layout;
 };
 
 /// Surveys the download at `path` and returns the parameters it suggests, or

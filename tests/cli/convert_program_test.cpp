@@ -39,7 +39,9 @@ std::string Repeated(std::size_t bytes) {
   return text;
 }
 
-const std::vector<std::string> kParameters = {"convert", "--form-rules", "-l", "PMID,TI,AU",
+// Without the account (-q), so that standard input streams through the
+// passes; the account's judge would read a copy of it.
+const std::vector<std::string> kParameters = {"convert", "--form-rules", "-q", "-l", "PMID,TI,AU",
                                               "-w", "4", "-c", "7"};
 
 struct Child {
@@ -255,27 +257,39 @@ TEST(ConvertProgramTest, ASignalInTheMiddleLeavesTheOutputAsItWasAndNoFileBehind
 }
 
 TEST(ConvertProgramTest, AProgressLineOnlyOnATerminalAndErasedAtTheEnd) {
-  for (const bool terminal : {true, false}) {
-    TempDir dir;
-    std::vector<std::string> args = kParameters;
-    args.insert(args.end(), {"-", "out.csv"});
-    Child child = Start({args, "", RLIM_INFINITY, terminal, ""});
-    const std::string download = Repeated(2 << 20);
-    WriteAll(child.stdin_fd, download.substr(0, 1 << 20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    WriteAll(child.stdin_fd, download.substr(1 << 20));
-    const Ended ended = Finish(child);
-    EXPECT_EQ(ended.status, 0) << ended.err;
-    const std::size_t line = ended.err.find("\rciteweld: pass 1: ");
-    const std::size_t erased = ended.err.rfind("\r\033[K");
-    const std::size_t account = ended.err.find("citation rows written to out.csv");
-    if (terminal) {
-      EXPECT_NE(line, std::string::npos) << ended.err;
-      EXPECT_NE(ended.err.find(" lines; pass 2: "), std::string::npos) << ended.err;
-      EXPECT_LT(erased, account) << "erased before the account";
-    } else {
-      EXPECT_EQ(ended.err.find('\r'), std::string::npos) << ended.err;
-      EXPECT_NE(account, std::string::npos);
+  struct Case {
+    const char* reading;
+    std::vector<std::string> args;
+    const char* line;     // the start of the progress line
+    const char* account;  // in the account's first line
+  } cases[] = {
+      {"the form's rules, the download copied for the judge",
+       {"convert", "--form-rules", "-l", "PMID,TI,AU", "-w", "4", "-c", "7", "-", "out.csv"},
+       "\rciteweld: copying the download to read it twice: ", "rows written to out.csv"},
+      {"the reading by tag, streaming standard input",
+       {"convert", "-l", "PMID,TI,AU", "-w", "4", "-c", "7", "--opener", "PMID", "-", "out.csv"},
+       "\rciteweld: ", "records written to out.csv"},
+  };
+  for (const Case& c : cases) {
+    for (const bool terminal : {true, false}) {
+      TempDir dir;
+      Child child = Start({c.args, "", RLIM_INFINITY, terminal, ""});
+      const std::string download = Repeated(2 << 20);
+      WriteAll(child.stdin_fd, download.substr(0, 1 << 20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      WriteAll(child.stdin_fd, download.substr(1 << 20));
+      const Ended ended = Finish(child);
+      EXPECT_EQ(ended.status, 0) << c.reading << ": " << ended.err;
+      const std::size_t line = ended.err.find(c.line);
+      const std::size_t erased = ended.err.rfind("\r\033[K");
+      const std::size_t account = ended.err.find(c.account);
+      if (terminal) {
+        EXPECT_NE(line, std::string::npos) << c.reading << ": " << ended.err;
+        EXPECT_LT(erased, account) << c.reading << ": erased before the account";
+      } else {
+        EXPECT_EQ(ended.err.find('\r'), std::string::npos) << c.reading << ": " << ended.err;
+        EXPECT_NE(account, std::string::npos) << c.reading;
+      }
     }
   }
 }

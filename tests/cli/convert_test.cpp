@@ -184,7 +184,7 @@ TEST(ConvertTest, NamesWithControlCharactersAreQuotedInEveryMessage) {
     std::string err;  // a line of what is written to standard error
   } cases[] = {
       {{"-l", "PMID,TI", "-w", "4", "-c", "7", name, "o\x1b.csv"},
-       "citeweld: 1 citation row written to $'o\\033.csv'; 6 lines read, 3 kept, 3 left out\n"},
+       "citeweld: 1 row written to $'o\\033.csv' for 1 record; 6 lines read, 3 kept, 3 left out\n"},
       {{"-l", "PMID,TI", "-w", "4", "-c", "7", "no" + name, "out.csv"},
        "citeweld: $'nod\\033]0;x\\007.txt': File Not Found (error 53)\n"},
       {{"-l", "PMID,TI", "-w", "4", "-c", "7", name, "nodir\x1b/out.csv"},
@@ -272,7 +272,7 @@ TEST(ConvertTest, ReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(surveys, 1);
   EXPECT_EQ(surveyed_text, kClean) << "the survey reads a copy of standard input";
   EXPECT_EQ(dir.ReadFile("surveyed.csv"), "\"1\",\"Title one continued\"\r\n");
-  EXPECT_NE(err.find("citeweld: 1 citation row written to surveyed.csv; 6 lines read, 3 kept, 3 left out"),
+  EXPECT_NE(err.find("citeweld: 1 row written to surveyed.csv for 1 record; 6 lines read, 3 kept, 3 left out"),
             std::string::npos)
       << err;
 }
@@ -314,14 +314,13 @@ TEST(ConvertTest, TheAccountWarnsOfEachFault) {
             "\"3\",\"Title two ; Title three  reserved\",\"\",\"Source three\"\r\n"
             "\"4\",\"Title four\",\"Author four\",\"Source four\"\r\n");
   EXPECT_EQ(run.err,
-            "citeweld: 3 citation rows written to out.csv; 21 lines read, 16 kept, 5 left out\n"
-            "citeweld: warning: 1 row holds two or more citations, because a citation lacked the "
-            "last label \"SO\" (output line 2). Choose a last label that every citation has; "
-            "`citeweld survey 'my download.txt'` shows which tags every citation has.\n"
-            "citeweld: warning: 3 continuation lines joined a field not their own, because their "
-            "tags were not listed: AB, CI. List those tags with -l to keep that text out of the "
-            "other fields.\n"
-            "citeweld: empty fields: AU in 1 row\n");
+            "citeweld: 3 rows written to out.csv for 4 records; 21 lines read, 16 kept, 5 left "
+            "out\n"
+            "citeweld: warning: 1 record ran into the row before (line 12): the record before "
+            "lacked the last label SO, so it ran into the next one\n"
+            "citeweld: warning: TI holds text of AB in 1 row (row 1): lines of tags that are not "
+            "listed join the field before them; list them, or end the list before them\n"
+            "citeweld: empty, as the records have no text for the tag: AU in 1 row\n");
 }
 
 }  // namespace

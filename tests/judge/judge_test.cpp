@@ -37,9 +37,7 @@ TEST(JudgeTest, EachFaultOfTheFormsRules) {
        "TY  - JOUR\nTI  - One\nAU  - A\nER  - \nTY  - JOUR\nTI  - Two\nAU  - B\nER  - \n\n",
        Dash(4, "TY", "ER"), {"TY", "TI", "AU", "ER"}, 4, 7, 1, 2, 0, 1,
        {"1 record ran into the row before (line 5): the last label ER's field runs on until a "
-        "blank line, and the next record began without one",
-        "ER holds text of AU, TI, TY in 1 row (row 1): the record's fields are not in the labels' "
-        "order there, or a record ran into this row"}},
+        "blank line, and the next record began without one"}},
       {"a repeated tag after a skipped line replaces the field",
        "PMID- 1\nFAU - Marsh, Anne\nAU  - Marsh A\nFAU - Okafor, Ben\nAU  - Okafor BC\nTI  - T\nSO  - S\n\n",
        Dash(4, "PMID"), {"PMID", "AU", "TI", "SO"}, 4, 7, 1, 1, 0, 0,
@@ -77,9 +75,7 @@ TEST(JudgeTest, EachFaultOfTheFormsRules) {
        "LONGTAG1  - One\nOTHERTAG  - x\n\nLONGTAG1  - Two\nOTHERTAG  - y\n\n",
        Dash(10, "LONGTAG1"), {"LONGTAG1", "OTHERTAG"}, 10, 13, 1, 2, 0, 1,
        {"1 record ran into the row before (line 4): with a data column of 13, only a line blank up "
-        "to column 15 ends the last label's field, and no blank line between records is that long",
-        "OTHERTAG holds text of LONGTAG1, OTHERTAG in 1 row (row 1): the record's fields are not in "
-        "the labels' order there, or a record ran into this row"}},
+        "to column 15 ends the last label's field, and no blank line between records is that long"}},
   };
   // clang-format on
   for (const Case& c : cases) {
