@@ -25,7 +25,12 @@ Judge::Judge(std::vector<std::string> tags, int data_column, TruthSource& truth)
 // Reads the next record into the window; false at the truth's end.
 bool Judge::ReadOne() {
   if (truth_done_) return false;
+  // A record retired before lends its memory to the next.
   Held held;
+  if (!spare_.empty()) {
+    held.record = std::move(spare_.back());
+    spare_.pop_back();
+  }
   if (!truth_.Next(held.record)) {
     truth_done_ = true;
     return false;
@@ -58,6 +63,7 @@ void Judge::UntracedRow(const FormRow& row) {
       Held& held = window_.front();
       if (held.record.first_line > row.first_line) held.touched = true;
       Retire(held);
+      Spare(held);
       window_.pop_front();
     }
     if (!window_.empty() && window_.back().record.first_line > row.last_line) return;
@@ -86,8 +92,11 @@ Judge::Held* Judge::Holding(std::uint64_t line) {
 }
 
 // The record's line `line`, or null outside every record held.
-const TaggedRecord::Line* Judge::Owner(std::uint64_t line) {
-  Held* held = Holding(line);
+void Judge::Spare(Held& held) {
+  if (spare_.size() < 8) spare_.push_back(std::move(held.record));
+}
+
+const TaggedRecord::Line* Judge::Owner(const Held* held, std::uint64_t line) {
   if (held == nullptr) return nullptr;
   const auto& lines = held->record.lines;
   const auto it = std::lower_bound(lines.begin(), lines.end(), line,
@@ -106,20 +115,15 @@ void Judge::Note(std::size_t label, FieldFault fault) {
 
 void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held_lines,
                        const Held& own, bool& whole) {
-  const TaggedRecord& record = own.record;
   LabelVerdict& v = counts_.labels[label];
-  std::vector<std::uint64_t> expected;
-  for (const TaggedRecord::Line& line : record.lines) {
-    if (line.tag == static_cast<std::int32_t>(label) && HasText(line.role)) {
-      expected.push_back(line.number);
-    }
-  }
-  std::vector<std::uint64_t> actual;  // the record's own lines in the field
-  bool foreign = false, other_record = false, text_cut = false, held_any = false;
+  const std::vector<const TaggedRecord::Line*>& expected = expected_[label];  // in line order
+  actual_.clear();  // the record's own lines in the field, in line order
+  bool foreign = false, other_record = false, text_cut = false, held_any = false, in_order = true;
+  std::size_t e = 0;
   for (const std::uint64_t n : held_lines) {
     if (n == 0) continue;  // a separator: no text
     const Held* holder = Holding(n);
-    const TaggedRecord::Line* owner = Owner(n);
+    const TaggedRecord::Line* owner = Owner(holder, n);
     // Lines without text: blank lines, tag lines without a value.
     if (owner != nullptr && (owner->role == Role::kBlank || owner->role == Role::kEmptyTag)) {
       continue;
@@ -130,8 +134,10 @@ void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held
       ++v.other_record_lines;
       continue;
     }
-    actual.push_back(n);
-    if (std::find(expected.begin(), expected.end(), n) == expected.end()) {
+    in_order = in_order && (actual_.empty() || actual_.back() < n);
+    actual_.push_back(n);
+    while (e < expected.size() && expected[e]->number < n) ++e;
+    if (e == expected.size() || expected[e]->number != n) {
       foreign = true;
       ++v.foreign_lines;
       const bool tagged = owner != nullptr && owner->tag >= 0;
@@ -145,31 +151,36 @@ void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held
     ++v.lacking;
     return;
   }
-  if (!foreign && !other_record && !text_cut && actual == expected) {
+  const bool all_there = actual_.size() == expected.size() && in_order &&
+                         std::equal(actual_.begin(), actual_.end(), expected.begin(),
+                                    [](std::uint64_t n, const TaggedRecord::Line* l) {
+                                      return n == l->number;
+                                    });
+  if (!foreign && !other_record && !text_cut && all_there) {
     ++v.whole;
     return;
   }
   whole = false;
   if (foreign) Note(label, FieldFault::kForeign);
   if (text_cut) Note(label, FieldFault::kTextCut);
+  if (!in_order) std::sort(actual_.begin(), actual_.end());
   // What is missing: a tag line before one that is there was replaced; a
   // tag line otherwise is a lost value; continuation lines were cut.
-  bool replaced = false, lost = false, cut = false;
+  const auto held = [&](std::uint64_t n) {
+    return std::binary_search(actual_.begin(), actual_.end(), n);
+  };
   std::uint64_t last_tag_line_held = 0;
-  for (const TaggedRecord::Line& line : record.lines) {
-    const bool held = std::find(actual.begin(), actual.end(), line.number) != actual.end();
-    if (line.tag == static_cast<std::int32_t>(label) && line.role == Role::kTagLine && held) {
-      last_tag_line_held = line.number;
-    }
+  for (const TaggedRecord::Line* line : expected) {
+    if (line->role == Role::kTagLine && held(line->number)) last_tag_line_held = line->number;
   }
-  for (const TaggedRecord::Line& line : record.lines) {
-    if (line.tag != static_cast<std::int32_t>(label) || !HasText(line.role)) continue;
-    if (std::find(actual.begin(), actual.end(), line.number) != actual.end()) continue;
-    if (line.role == Role::kTagLine) {
-      (line.number < last_tag_line_held ? replaced : lost) = true;
+  bool replaced = false, lost = false, cut = false;
+  for (const TaggedRecord::Line* line : expected) {
+    if (held(line->number)) continue;
+    if (line->role == Role::kTagLine) {
+      (line->number < last_tag_line_held ? replaced : lost) = true;
     } else {
       cut = true;
-      ++(line.data_start == 0 ? v.cut_unindented : v.cut_indented);
+      ++(line->data_start == 0 ? v.cut_unindented : v.cut_indented);
     }
   }
   if (replaced) Note(label, FieldFault::kReplaced);
@@ -179,6 +190,14 @@ void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held
 }
 
 bool Judge::JudgeFields(const FormRow& row, const Held& held) {
+  // The lines of each label's tag in the record, once for all its fields.
+  expected_.resize(tags_.size());
+  for (auto& lines : expected_) lines.clear();
+  for (const TaggedRecord::Line& line : held.record.lines) {
+    if (line.tag >= 0 && static_cast<std::size_t>(line.tag) < tags_.size() && HasText(line.role)) {
+      expected_[static_cast<std::size_t>(line.tag)].push_back(&line);
+    }
+  }
   bool whole = true;
   for (std::size_t label = 0; label < tags_.size() && label < row.fields.size(); ++label) {
     JudgeField(label, row.fields[label], held, whole);
@@ -196,6 +215,7 @@ void Judge::Row(const FormRow& row) {
   // Records that end before this row are past the reach of every row.
   while (!window_.empty() && window_.front().end < row.first_line) {
     Retire(window_.front());
+    Spare(window_.front());
     window_.pop_front();
   }
   Held* own = Holding(row.first_line);

@@ -112,7 +112,8 @@ class Judge {
   void UntracedRow(const FormRow& row);
   void Retire(Held& held);
   Held* Holding(std::uint64_t line);
-  const TaggedRecord::Line* Owner(std::uint64_t line);
+  const TaggedRecord::Line* Owner(const Held* held, std::uint64_t line);
+  void Spare(Held& held);
   bool JudgeFields(const FormRow& row, const Held& held);
   void JudgeField(std::size_t label, const std::vector<std::uint64_t>& held_lines,
                   const Held& own, bool& whole);
@@ -124,6 +125,11 @@ class Judge {
   bool truth_done_ = false;
   std::deque<Held> window_;  // records in order that the rows may still reach
   JudgeCounts counts_;
+  std::vector<TaggedRecord> spare_;  // records retired, for their memory
+  // Per row: per label, the lines of its tag in the row's record; and a
+  // field's own lines.
+  std::vector<std::vector<const TaggedRecord::Line*>> expected_;
+  std::vector<std::uint64_t> actual_;
 };
 
 }  // namespace citeweld

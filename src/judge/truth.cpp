@@ -44,25 +44,44 @@ ThreadedTruth::ThreadedTruth(ByteSource& download, const TagLayout& layout,
   }
 }
 
+// Hands a filled batch over; false once the judge has stopped.
+bool ThreadedTruth::Publish(Batch& batch, std::size_t size) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stop_ || ready_.size() < kBatchesAhead; });
+  if (stop_) return false;
+  // The names of the tags met so far: a record names only those.
+  const TagReader& reader = *reader_;
+  for (std::size_t tag = names_.size(); tag < tags_.size() + reader.Counts().left_out.size();
+       ++tag) {
+    names_.push_back(reader.TagName(static_cast<int>(tag)));
+  }
+  ready_.emplace_back(std::move(batch), size);
+  batch.clear();
+  if (!spare_.empty()) {
+    batch = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  lock.unlock();
+  changed_.notify_all();
+  return true;
+}
+
 void ThreadedTruth::Read() {
   try {
     DownloadText text(download_);
     TagReader& reader = reader_.emplace(text.reader(), layout_, tags_);
     reader.TrackLines(false);
-    TaggedRecord record;
-    while (reader.Next(record)) {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || ready_.size() < kAhead; });
-      if (stop_) return;
-      // The names of tags met so far: a record names only tags met by then.
-      for (std::size_t tag = names_.size(); tag < tags_.size() + reader.Counts().left_out.size();
-           ++tag) {
-        names_.push_back(reader.TagName(static_cast<int>(tag)));
+    Batch batch;
+    std::size_t size = 0;
+    for (;;) {
+      if (batch.size() <= size) batch.resize(size + 1);
+      if (!reader.Next(batch[size])) break;
+      if (++size == kBatch) {
+        if (!Publish(batch, size)) return;
+        size = 0;
       }
-      ready_.push_back(std::move(record));
-      record = TaggedRecord();
-      changed_.notify_all();
     }
+    if (size > 0 && !Publish(batch, size)) return;
   } catch (...) {
     const std::lock_guard lock(mutex_);
     failure_ = std::current_exception();
@@ -74,15 +93,23 @@ void ThreadedTruth::Read() {
 
 bool ThreadedTruth::Next(TaggedRecord& record) {
   if (text_) return reader_->Next(record);  // no thread: read here
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return done_ || !ready_.empty(); });
-  if (ready_.empty()) {
-    if (failure_) std::rethrow_exception(failure_);
-    return false;
+  if (taken_ == taking_size_) {
+    std::unique_lock lock(mutex_);
+    if (!taking_.empty()) spare_.push_back(std::move(taking_));
+    changed_.wait(lock, [&] { return done_ || !ready_.empty(); });
+    if (ready_.empty()) {
+      if (failure_) std::rethrow_exception(failure_);
+      return false;
+    }
+    taking_ = std::move(ready_.front().first);
+    taking_size_ = ready_.front().second;
+    taken_ = 0;
+    ready_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
   }
-  record = std::move(ready_.front());
-  ready_.pop_front();
-  changed_.notify_all();
+  // Swapped, so that the record's memory goes back with the batch.
+  std::swap(record, taking_[taken_++]);
   return true;
 }
 

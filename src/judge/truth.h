@@ -69,21 +69,32 @@ class ThreadedTruth : public TruthSource {
   const std::string& TagName(int tag) const override;
 
  private:
+  using Batch = std::vector<TaggedRecord>;
   void Read();
+  bool Publish(Batch& batch, std::size_t size);
 
-  static constexpr std::size_t kAhead = 256;  // records
+  // Records move between the threads a batch at a time, and batches come
+  // back to be filled again, so that neither a lock nor an allocation is
+  // needed per record.
+  static constexpr std::size_t kBatch = 64;
+  static constexpr std::size_t kBatchesAhead = 8;
   ByteSource& download_;
   const TagLayout layout_;
   const std::vector<std::string> tags_;
-  std::optional<TagReader> reader_;  // made on the thread; its names read after the end
+  std::optional<TagReader> reader_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<TaggedRecord> ready_;
+  std::deque<std::pair<Batch, std::size_t>> ready_;  // batches and how many records each holds
+  std::vector<Batch> spare_;                         // batches to fill again
   std::vector<std::string> names_;  // tag numbers' names, published with the records
   bool done_ = false;
   bool stop_ = false;
   std::exception_ptr failure_;
   std::thread thread_;
+  // The judge's side: the batch it takes records from.
+  Batch taking_;
+  std::size_t taking_size_ = 0;
+  std::size_t taken_ = 0;
   // Without a thread to spare: the reading on the judge's thread.
   std::optional<DownloadText> text_;
 };
