@@ -15,35 +15,57 @@ void Keep(std::vector<std::uint64_t>& firsts, std::uint64_t value, std::size_t m
 
 }  // namespace
 
-Judge::Judge(std::vector<std::string> tags, int data_column, TruthSource& truth)
+Judge::Judge(std::vector<std::string> tags, int data_column, TruthSource& truth,
+             std::vector<int> tag_numbers)
     : tags_(std::move(tags)),
       data_column_(data_column < 1 ? 1 : static_cast<std::size_t>(data_column)),
       truth_(truth) {
   counts_.labels.resize(tags_.size());
+  if (tag_numbers.empty()) {
+    for (std::size_t i = 0; i < tags_.size(); ++i) tag_numbers.push_back(static_cast<int>(i));
+  }
+  for (std::size_t label = 0; label < tag_numbers.size(); ++label) {
+    const int tag = tag_numbers[label];
+    if (tag < 0) continue;
+    if (label_of_.size() <= static_cast<std::size_t>(tag)) label_of_.resize(tag + 1u, -1);
+    if (label_of_[static_cast<std::size_t>(tag)] < 0) label_of_[static_cast<std::size_t>(tag)] = static_cast<int>(label);
+  }
 }
 
 // Reads the next record into the window; false at the truth's end.
 bool Judge::ReadOne() {
-  if (truth_done_) return false;
-  // A record retired before lends its memory to the next.
+  if (truth_done_ || read_ > judged_records_) return false;
   Held held;
-  if (!spare_.empty()) {
-    held.record = std::move(spare_.back());
-    spare_.pop_back();
+  if (truth_.KeepsRecords()) {
+    held.record = truth_.NextKept();
+    if (held.record == nullptr) {
+      truth_done_ = true;
+      return false;
+    }
+  } else {
+    // A record retired before lends its memory to the next.
+    if (!spare_.empty()) {
+      held.owned = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    if (!truth_.Next(held.owned)) {
+      truth_done_ = true;
+      return false;
+    }
   }
-  if (!truth_.Next(held.record)) {
-    truth_done_ = true;
-    return false;
-  }
-  ++counts_.records;
-  held.end = held.record.lines.empty() ? held.record.first_line : held.record.lines.back().number;
+  held.index = read_++;
+  held.counted = held.index < judged_records_;
+  if (held.counted) ++counts_.records;
+  const TaggedRecord& r = *held.record;
+  held.end = r.lines.empty() ? r.first_line : r.lines.back().number;
   window_.push_back(std::move(held));
+  window_.back().record = truth_.KeepsRecords() ? window_.back().record : &window_.back().owned;
   return true;
 }
 
 // Reads records until one begins after `line`, or the truth ends.
 void Judge::ReadUpTo(std::uint64_t line) {
-  while ((window_.empty() || window_.back().record.first_line <= line) && ReadOne()) {
+  while ((window_.empty() || window_.back().record->first_line <= line) && ReadOne()) {
   }
 }
 
@@ -61,44 +83,44 @@ void Judge::UntracedRow(const FormRow& row) {
   for (;;) {
     while (window_.size() > 1 && window_.front().end < row.last_line) {
       Held& held = window_.front();
-      if (held.record.first_line > row.first_line) held.touched = true;
+      if (held.record->first_line > row.first_line) held.touched = true;
       Retire(held);
       Spare(held);
       window_.pop_front();
     }
-    if (!window_.empty() && window_.back().record.first_line > row.last_line) return;
+    if (!window_.empty() && window_.back().record->first_line > row.last_line) return;
     if (!ReadOne()) return;
   }
 }
 
 // A record that no row can reach any more: merged, lost, or judged already.
 void Judge::Retire(Held& held) {
-  if (held.has_row) return;
+  if (held.has_row || !held.counted) return;
   if (held.touched) {
     ++counts_.merged;
     if (held.merged_after_last) ++counts_.merged_after_last_label;
-    Keep(counts_.merged_lines, held.record.first_line, JudgeCounts::kFirstLines);
+    Keep(counts_.merged_lines, held.record->first_line, JudgeCounts::kFirstLines);
   } else {
     ++counts_.lost;
-    Keep(counts_.lost_lines, held.record.first_line, JudgeCounts::kFirstLines);
+    Keep(counts_.lost_lines, held.record->first_line, JudgeCounts::kFirstLines);
   }
 }
 
 Judge::Held* Judge::Holding(std::uint64_t line) {
   for (Held& held : window_) {
-    if (held.record.first_line <= line && line <= held.end) return &held;
+    if (held.record->first_line <= line && line <= held.end) return &held;
   }
   return nullptr;
 }
 
 // The record's line `line`, or null outside every record held.
 void Judge::Spare(Held& held) {
-  if (spare_.size() < 8) spare_.push_back(std::move(held.record));
+  if (!truth_.KeepsRecords() && spare_.size() < 8) spare_.push_back(std::move(held.owned));
 }
 
 const TaggedRecord::Line* Judge::Owner(const Held* held, std::uint64_t line) {
   if (held == nullptr) return nullptr;
-  const auto& lines = held->record.lines;
+  const auto& lines = held->record->lines;
   const auto it = std::lower_bound(lines.begin(), lines.end(), line,
                                    [](const TaggedRecord::Line& l, std::uint64_t n) {
                                      return l.number < n;
@@ -193,10 +215,11 @@ bool Judge::JudgeFields(const FormRow& row, const Held& held) {
   // The lines of each label's tag in the record, once for all its fields.
   expected_.resize(tags_.size());
   for (auto& lines : expected_) lines.clear();
-  for (const TaggedRecord::Line& line : held.record.lines) {
-    if (line.tag >= 0 && static_cast<std::size_t>(line.tag) < tags_.size() && HasText(line.role)) {
-      expected_[static_cast<std::size_t>(line.tag)].push_back(&line);
-    }
+  for (const TaggedRecord::Line& line : held.record->lines) {
+    const int label = line.tag >= 0 && static_cast<std::size_t>(line.tag) < label_of_.size()
+                          ? label_of_[static_cast<std::size_t>(line.tag)]
+                          : -1;
+    if (label >= 0 && HasText(line.role)) expected_[static_cast<std::size_t>(label)].push_back(&line);
   }
   bool whole = true;
   for (std::size_t label = 0; label < tags_.size() && label < row.fields.size(); ++label) {
@@ -224,14 +247,16 @@ void Judge::Row(const FormRow& row) {
     return;
   }
   own->has_row = true;
+  if (!own->counted) return;  // the record after the last judged
   // Did the row's record have the last label? Then its field ran on into
   // the records after it; else the record ended without it.
-  const std::int32_t last = static_cast<std::int32_t>(tags_.size()) - 1;
-  const bool own_has_last =
-      std::any_of(own->record.lines.begin(), own->record.lines.end(),
-                  [last](const TaggedRecord::Line& l) {
-                    return l.tag == last && (l.role == Role::kTagLine || l.role == Role::kEmptyTag);
-                  });
+  const int last = static_cast<int>(tags_.size()) - 1;
+  const bool own_has_last = std::any_of(
+      own->record->lines.begin(), own->record->lines.end(), [&](const TaggedRecord::Line& l) {
+        const bool tag_of_last = l.tag >= 0 && static_cast<std::size_t>(l.tag) < label_of_.size() &&
+                                 label_of_[static_cast<std::size_t>(l.tag)] == last;
+        return tag_of_last && (l.role == Role::kTagLine || l.role == Role::kEmptyTag);
+      });
   // Which other records this row holds text of.
   bool holds_others = false;
   for (const auto& field : row.fields) {

@@ -32,6 +32,11 @@ class TruthSource {
  public:
   virtual ~TruthSource() = default;
   virtual bool Next(TaggedRecord& record) = 0;
+  /// The next record where it is kept, when the source keeps its records
+  /// (then Next is not called); null at the end or when it does not.
+  virtual const TaggedRecord* NextKept() { return nullptr; }
+  /// True when the source keeps its records (NextKept gives them).
+  virtual bool KeepsRecords() const { return false; }
   /// The tag of a line's tag number.
   virtual const std::string& TagName(int tag) const = 0;
 };
@@ -87,9 +92,15 @@ struct JudgeCounts {
 /// records that the current row can reach.
 class Judge {
  public:
-  /// `tags`: the tag of each label (the truth's tag numbers 0 to N - 1);
-  /// `data_column`: the form's data column.
-  Judge(std::vector<std::string> tags, int data_column, TruthSource& truth);
+  /// `tags`: the tag of each label; `data_column`: the form's data column.
+  /// The truth numbers the labels' tags 0 to N - 1, or as `tag_numbers`
+  /// says, label by label.
+  Judge(std::vector<std::string> tags, int data_column, TruthSource& truth,
+        std::vector<int> tag_numbers = {});
+
+  /// Judges only the first `records` records; the one after is read for
+  /// the rows that run into it, but counts for nothing.
+  void JudgeFirst(std::size_t records) { judged_records_ = records; }
 
   /// Judges the next row.
   void Row(const FormRow& row);
@@ -100,7 +111,10 @@ class Judge {
 
  private:
   struct Held {
-    TaggedRecord record;
+    TaggedRecord owned;
+    const TaggedRecord* record = &owned;  // owned, or kept by the truth
+    std::size_t index = 0;                // in the truth, from 0
+    bool counted = true;                  // within the records judged
     std::uint64_t end = 0;   // its last line
     bool has_row = false;    // a row began in it
     bool touched = false;    // some row holds text of it
@@ -120,7 +134,10 @@ class Judge {
   void Note(std::size_t label, FieldFault fault);
 
   std::vector<std::string> tags_;
+  std::vector<int> label_of_;  // by the truth's tag number: the label, or -1
   std::size_t data_column_;
+  std::size_t judged_records_ = static_cast<std::size_t>(-1);
+  std::size_t read_ = 0;  // records read from the truth
   TruthSource& truth_;
   bool truth_done_ = false;
   std::deque<Held> window_;  // records in order that the rows may still reach

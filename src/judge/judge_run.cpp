@@ -44,7 +44,8 @@ std::vector<std::string> TagsOfLabels(const std::vector<std::string>& labels) {
 }
 
 JudgeCounts JudgeFormRules(std::string_view text, const PassSettings& settings, TruthSource& truth,
-                           std::string& work) {
+                           std::string& work, const std::vector<int>& tag_numbers,
+                           std::size_t records) {
   PassStats stats;
   work.clear();
   {
@@ -55,7 +56,8 @@ JudgeCounts JudgeFormRules(std::string_view text, const PassSettings& settings, 
     std::int16_t counter = 0;
     CleanUpPass(reader, writer, settings, counter, {}, &stats);
   }
-  Judge judge(TagsOfLabels(settings.LabelList), settings.DataColumn, truth);
+  Judge judge(TagsOfLabels(settings.LabelList), settings.DataColumn, truth, tag_numbers);
+  judge.JudgeFirst(records);
   FormRowRecorder recorder(settings.LabelList.size(), judge);
   stats.Observer = &recorder;
   MemorySource work_source(work);

@@ -16,9 +16,11 @@ std::vector<std::string> TagsOfLabels(const std::vector<std::string>& labels);
 
 /// Runs the form's two passes on `text` with `settings`, in turn and in
 /// memory (`work` keeps its memory for the next run), and judges every row
-/// against `truth`, whose tag numbers 0 to N - 1 are the labels' tags.
+/// against `truth`, whose tag numbers 0 to N - 1 are the labels' tags, or
+/// as `tag_numbers` says; only the first `records` records are judged.
 /// Throws the passes' failures.
 JudgeCounts JudgeFormRules(std::string_view text, const PassSettings& settings, TruthSource& truth,
-                           std::string& work);
+                           std::string& work, const std::vector<int>& tag_numbers = {},
+                           std::size_t records = static_cast<std::size_t>(-1));
 
 }  // namespace citeweld

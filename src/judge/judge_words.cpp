@@ -48,7 +48,7 @@ std::string WhyCut(const LabelVerdict& v, const PassSettings& s) {
     return "pass one keeps indented lines only when the labels hold " +
            std::to_string(s.LabelLength) + " blanks in a row: end the list with a shorter label";
   }
-  return "the field ended before them";
+  return "the record or the field ended before them";
 }
 
 std::string ForeignTags(const LabelVerdict& v) {

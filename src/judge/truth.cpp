@@ -22,15 +22,17 @@ StoredTruth::StoredTruth(TruthSource& truth) {
   }
 }
 
-bool StoredTruth::Next(TaggedRecord& record) {
-  if (next_ >= records_.size()) return false;
-  record = records_[next_++];
+bool StoredTruth::Cursor::Next(TaggedRecord& record) {
+  const TaggedRecord* kept = NextKept();
+  if (kept == nullptr) return false;
+  record = *kept;
   return true;
 }
 
-const std::string& StoredTruth::TagName(int tag) const {
-  return tag >= 0 && static_cast<std::size_t>(tag) < names_.size() ? names_[static_cast<std::size_t>(tag)]
-                                                                   : kNoName;
+const std::string& StoredTruth::Cursor::TagName(int tag) const {
+  const auto& names = truth_.names_;
+  return tag >= 0 && static_cast<std::size_t>(tag) < names.size() ? names[static_cast<std::size_t>(tag)]
+                                                                  : kNoName;
 }
 
 ThreadedTruth::ThreadedTruth(ByteSource& download, const TagLayout& layout,

@@ -36,21 +36,34 @@ class TextTruth : public TruthSource {
   TagReader reader_;
 };
 
-/// Records read once and given out again, for judging many label lists on
-/// one download.
-class StoredTruth : public TruthSource {
+/// Records read once and kept, for judging many label lists on one
+/// download, also side by side: each judge reads them through a Cursor.
+class StoredTruth {
  public:
   /// Reads all of `truth`.
   explicit StoredTruth(TruthSource& truth);
-  /// Gives the records out again from the first.
-  void Rewind() { next_ = 0; }
-  bool Next(TaggedRecord& record) override;
-  const std::string& TagName(int tag) const override;
+
+  /// One reading of the stored records, from the first.
+  class Cursor : public TruthSource {
+   public:
+    explicit Cursor(const StoredTruth& truth) : truth_(truth) {}
+    bool Next(TaggedRecord& record) override;
+    const TaggedRecord* NextKept() override {
+      return next_ < truth_.records_.size() ? &truth_.records_[next_++] : nullptr;
+    }
+    bool KeepsRecords() const override { return true; }
+    const std::string& TagName(int tag) const override;
+
+   private:
+    const StoredTruth& truth_;
+    std::size_t next_ = 0;
+  };
+
+  std::size_t Records() const { return records_.size(); }
 
  private:
   std::vector<TaggedRecord> records_;
   std::vector<std::string> names_;  // by tag number, as the truth had them
-  std::size_t next_ = 0;
 };
 
 /// The reading by tag of a download on a thread of its own, lines tracked,

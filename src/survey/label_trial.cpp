@@ -7,7 +7,9 @@
 #include <thread>
 #include <tuple>
 
-#include "survey/trial_words.h"
+#include "judge/judge_run.h"
+#include "judge/judge_words.h"
+#include "files/failure.h"
 
 namespace citeweld {
 namespace {
@@ -33,15 +35,45 @@ void CountWanted(const MarkedSample& marked, const std::vector<int>& tags, Trial
 bool Better(const TrialOutcome& a, const TrialOutcome& b) {
   const auto rank = [](const TrialOutcome& t) {
     // Larger is better in every place.
-    return std::make_tuple(t.right, t.wanted, t.wanted_mask, ~t.foreign_lines, ~t.merged_rows,
-                           ~t.tags.size());
+    return std::make_tuple(t.right, t.wanted, t.wanted_mask, !t.authors_last, ~t.foreign_lines,
+                           ~t.merged_rows, ~t.tags.size());
   };
   if (rank(a) != rank(b)) return rank(a) > rank(b);
   return a.tags < b.tags;
 }
 
+namespace {
+
+// The layout of the marked copy for the reading by tag.
+TagLayout TagLayoutOf(const Layout& layout, const TagTally& tally) {
+  TagLayout tags;
+  tags.kind = layout.kind == LineKind::kDashTag ? TagLayout::Kind::kDash : TagLayout::Kind::kBlank;
+  tags.label_length = layout.width;
+  tags.data_column = layout.DataColumn();
+  tags.opening_tag = tally.OpeningTag();
+  if (tally.Find("ER") >= 0 && tally.OpeningTag() != "ER") tags.end_tag = "ER";
+  return tags;
+}
+
+std::vector<std::string> TagNames(const TagTally& tally) {
+  std::vector<std::string> names;
+  for (const TagRow& row : tally.Rows()) names.push_back(row.tag);
+  return names;
+}
+
+// The copy read by tag, every tag of the table listed, so that its tag
+// numbers are the table's.
+StoredTruth ReadByTag(const MarkedSample& marked, const Layout& layout, const TagTally& tally) {
+  TextTruth truth(marked.skeleton, TagLayoutOf(layout, tally), TagNames(tally));
+  return StoredTruth(truth);
+}
+
+}  // namespace
+
 LabelTrial::LabelTrial(const SurveySample& sample, const Layout& layout, const TagTally& tally)
-    : layout_(layout), marked_(MarkSample(sample, layout, tally)) {}
+    : layout_(layout),
+      marked_(MarkSample(sample, layout, tally)),
+      truth_(ReadByTag(marked_, layout, tally)) {}
 
 std::vector<std::string> LabelTrial::Labels(const std::vector<int>& tags) const {
   std::vector<std::string> labels;
@@ -51,7 +83,7 @@ std::vector<std::string> LabelTrial::Labels(const std::vector<int>& tags) const 
 
 TrialOutcome LabelTrial::Try(const std::vector<int>& tags, std::size_t citations,
                              bool explain) const {
-  return TryWith(tags, citations, explain, buffers_);
+  return TryWith(tags, citations, explain, work_);
 }
 
 std::vector<TrialOutcome> LabelTrial::TryAll(const std::vector<std::vector<int>>& lists,
@@ -61,17 +93,17 @@ std::vector<TrialOutcome> LabelTrial::TryAll(const std::vector<std::vector<int>>
   const std::size_t helpers = std::min(kTrialThreads, lists.size() / 8);
   std::vector<std::exception_ptr> failures(helpers + 1);
   // Takes lists until none is left; a failure stops every worker.
-  const auto work = [&](TrialBuffers& buffers, std::size_t worker) {
+  const auto work = [&](std::string& memory, std::size_t worker) {
     try {
       for (std::size_t i; (i = next.fetch_add(1)) < lists.size();) {
-        outcomes[i] = TryWith(lists[i], citations, false, buffers);
+        outcomes[i] = TryWith(lists[i], citations, false, memory);
       }
     } catch (...) {
       failures[worker] = std::current_exception();
       next = lists.size();
     }
   };
-  std::vector<TrialBuffers> buffers(helpers);
+  std::vector<std::string> buffers(helpers);
   std::vector<std::thread> threads;
   threads.reserve(helpers);
   for (std::size_t t = 0; t < helpers; ++t) {
@@ -81,7 +113,7 @@ std::vector<TrialOutcome> LabelTrial::TryAll(const std::vector<std::vector<int>>
       break;  // no more threads to be had: the others, or this one, try the rest
     }
   }
-  work(buffers_, 0);
+  work(work_, 0);
   for (std::thread& thread : threads) thread.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
@@ -90,24 +122,29 @@ std::vector<TrialOutcome> LabelTrial::TryAll(const std::vector<std::vector<int>>
 }
 
 TrialOutcome LabelTrial::TryWith(const std::vector<int>& tags, std::size_t citations, bool explain,
-                                 TrialBuffers& buffers) const {
+                                 std::string& work) const {
   TrialOutcome outcome;
   outcome.tags = tags;
   citations = std::min(citations, marked_.citations);
   outcome.citations = citations;
   CountWanted(marked_, tags, outcome);
+  outcome.authors_last = WantedField(marked_.tags[static_cast<std::size_t>(tags.back())]) == 1;
   const PassSettings settings(Labels(tags), layout_.width, layout_.DataColumn());
-  TrialScore score(marked_, tags, citations, explain, outcome);
-  if (!RunTrial(marked_, settings, citations, buffers,
-                [&score](const RowMarks& row) { score.Row(row); })) {
-    TrialOutcome failed;
-    failed.tags = tags;
-    failed.citations = citations;
-    CountWanted(marked_, tags, failed);
-    if (explain) failed.warnings.push_back("the passes fail on this download with these labels");
-    return failed;
+  StoredTruth::Cursor truth(truth_);
+  JudgeCounts counts;
+  try {
+    counts = JudgeFormRules(std::string_view(marked_.skeleton).substr(0, marked_.cut[citations]),
+                            settings, truth, work, tags, citations);
+  } catch (const Failure&) {
+    if (explain) outcome.warnings.push_back("the passes fail on this download with these labels");
+    return outcome;
   }
-  if (explain) outcome.warnings = WordFaults(score.Faults(), Labels(tags), outcome.merged_rows);
+  outcome.right = counts.right;
+  outcome.merged_rows = counts.merged;
+  for (const LabelVerdict& v : counts.labels) {
+    outcome.foreign_lines += v.foreign_lines + v.other_record_lines;
+  }
+  if (explain) outcome.warnings = JudgeFindings(counts, settings);
   return outcome;
 }
 

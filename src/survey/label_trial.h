@@ -4,19 +4,33 @@
 #include <string>
 #include <vector>
 
+#include "by_tag/tag_layout.h"
+#include "judge/truth.h"
 #include "survey/line_shape.h"
 #include "survey/marked_sample.h"
 #include "survey/survey_sample.h"
 #include "survey/tag_tally.h"
-#include "survey/trial_run.h"
-#include "survey/trial_score.h"
 #include "survey/wanted_fields.h"
 
 namespace citeweld {
 
-/// Tries label lists on the sample with the engine's own two passes and
-/// finds the best one, on a marked copy of the sample (MarkedSample), so
-/// that every field of every row can be traced to the lines it came from.
+/// What trying one label list on the sample gave: the judge's figures.
+struct TrialOutcome {
+  std::vector<int> tags;              ///< indexes into the tag table, in output order
+  std::size_t citations = 0;          ///< citations tried
+  std::size_t right = 0;              ///< records with a row of their own, every field whole
+  std::size_t wanted = 0;             ///< wanted fields (title, authors, source, year, DOI) listed
+  unsigned wanted_mask = 0;           ///< which: the title the highest bit, the DOI the lowest
+  bool authors_last = false;          ///< the authors are the last label, joined by ", "
+  std::size_t merged_rows = 0;        ///< records that ran into the row before
+  std::size_t foreign_lines = 0;      ///< lines in a field not their own
+  std::vector<std::string> warnings;  ///< the judge's findings, when explained
+};
+
+/// Tries label lists on the sample with the engine's own two passes, on a
+/// copy of the sample with its data replaced by line markers
+/// (MarkedSample), and judges every row against the reading by tag of the
+/// same copy; finds the best list.
 class LabelTrial {
  public:
   /// At most this many citations are tried.
@@ -25,6 +39,8 @@ class LabelTrial {
   static constexpr std::size_t kScreenCitations = 40;
 
   LabelTrial(const SurveySample& sample, const Layout& layout, const TagTally& tally);
+  LabelTrial(const LabelTrial&) = delete;
+  LabelTrial& operator=(const LabelTrial&) = delete;
 
   std::size_t Citations() const { return marked_.citations; }
   /// Tags the trial knows: the tag table's first ones.
@@ -52,11 +68,12 @@ class LabelTrial {
 
  private:
   TrialOutcome TryWith(const std::vector<int>& tags, std::size_t citations, bool explain,
-                       TrialBuffers& buffers) const;
+                       std::string& work) const;
 
   const Layout layout_;
   MarkedSample marked_;
-  mutable TrialBuffers buffers_;  // for Try
+  StoredTruth truth_;          // the marked copy read by tag, every tag listed in table order
+  mutable std::string work_;   // the work file's memory, for Try
 };
 
 /// Better outcome first: more citations right, more wanted fields, the more

@@ -11,11 +11,14 @@ namespace {
 // data column and two more, further blanks change nothing the passes decide.
 constexpr std::uint32_t kBlanksKept = 40;
 
-// A byte the passes may compare with a label: capitals, digits, blanks.
-// Every other byte becomes '~', which no label holds, so the quotes, commas
-// and markers of the output stay unambiguous.
+// A byte kept in the marked copy: what the passes may compare with a label
+// (capitals, digits, blanks, a refer tag's "%") and the dash of a tag line,
+// which the reading by tag looks for. Every other byte becomes '~', which
+// no tag holds, so that no marker can be mistaken.
 char Sanitized(char c) {
-  return ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') ? c : '~';
+  return ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '%')
+             ? c
+             : '~';
 }
 
 void AppendMarker(std::string& skeleton, std::size_t line) {

@@ -230,26 +230,30 @@ TEST(SurveyTest, ExplainsEachFault) {
        "PMID- 2\nTI  - Title two\nAU  - B1\n\n"
        "PMID- 3\nTI  - Title three\nAU  - C1\nSO  - Source three\n",
        {"PMID", "TI", "AU", "SO"}, 0,
-       {"1 row holds 2 citations: a record ran on into the next citation",
-        "1 continuation line of AB joined TI in 1 citation: list AB, or end the list before it"}},
+       {"1 record ran into the row before (line 12): the record before lacked the last label SO, "
+        "so it ran into the next one",
+        "TI holds text of AB in 1 row (row 1): lines of tags that are not listed join the field "
+        "before them; list them, or end the list before them",
+        "AU lost a value in 1 row (row 2): the record ended, or a label further on took the "
+        "field's place, before it"}},
       {"another tag between two authors: the second replaces the first",
        "PMID- 1\nTI  - T1\nAU  - A1\nAD  - Place\nAU  - A2\nSO  - S1\n\n"
        "PMID- 2\nTI  - T2\nAU  - B1\nSO  - S2\n",
        {"PMID", "TI", "AU", "SO"}, 1,
-       {"AU keeps only some of its values in 1 citation: a repeated tag that comes back after "
-        "another tag replaces what it held"}},
+       {"AU kept only its last value in 1 row (row 1): a repeated tag after a skipped line "
+        "replaces the field"}},
       {"labels of four characters leave no room for the indent",
        "PMID- 1\nTITL- Title one\n      goes on\nSORC- S1\n\nPMID- 2\nTITL- Title two\nSORC- S2\n",
        {"PMID", "TITL", "SORC"}, 1,
-       {"TITL lost 1 continuation line in 1 citation: they ended the record, or no label keeps "
-        "indented lines"}},
+       {"TITL lost continuation lines in 1 row (row 1): pass one keeps indented lines only when "
+        "the labels hold 4 blanks in a row: end the list with a shorter label"}},
       {"a continuation line right before the last label ends the record",
        "PMID- 1\nOWN - NLM\nTI  - Title one\n      goes on\nSO  - S1\n\n"
        "PMID- 2\nOWN - NLM\nTI  - Title two\nSO  - S2\n",
        {"PMID", "TI", "SO"}, 1,
-       {"TI lost 1 continuation line in 1 citation: they ended the record, or no label keeps "
-        "indented lines",
-        "SO is empty or replaced in 1 citation that has it: the record ended or moved on before it"}},
+       {"TI lost continuation lines in 1 row (row 1): the record or the field ended before them",
+        "SO lost a value in 1 row (row 1): the record ended, or a label further on took the "
+        "field's place, before it"}},
   };
   // clang-format on
   for (const auto& c : cases) {
