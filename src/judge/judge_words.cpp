@@ -87,7 +87,8 @@ void LabelFindings(std::size_t label, const LabelVerdict& v, const PassSettings&
   if (const auto n = fault(FieldFault::kReplaced)) {
     lines.push_back(name + " kept only its last value in " + Count(n, "row", "rows") + " " +
                     firsts(FieldFault::kReplaced) +
-                    ": a repeated tag after a skipped line replaces the field");
+                    ": after a skipped line, a continuation line or a missing label, a repeated "
+                    "tag replaces the field");
   }
   if (const auto n = fault(FieldFault::kLost)) {
     lines.push_back(name + " lost a value in " + Count(n, "row", "rows") + " " +

@@ -82,6 +82,28 @@ std::vector<DefaultField> DefaultFields(const TagLayout& layout, const std::vect
   return fields;
 }
 
+int WantedFieldIn(std::string_view tag, const TagLayout& layout) {
+  static constexpr std::string_view kWanted[] = {"title", "authors", "source", "year", "DOI"};
+  const Family family = FamilyOf(layout);
+  for (const Candidates& c : Table()) {
+    const auto wanted = std::find(std::begin(kWanted), std::end(kWanted), c.field);
+    if (wanted == std::end(kWanted)) continue;
+    const auto& candidates = family == Family::kMedline        ? c.medline
+                             : family == Family::kRis          ? c.ris
+                             : family == Family::kWebOfScience ? c.web_of_science
+                                                               : c.other;
+    for (std::string_view candidate : candidates) {
+      // "SP+EP": each of the tags.
+      while (!candidate.empty()) {
+        const std::size_t plus = candidate.find('+');
+        if (candidate.substr(0, plus) == tag) return static_cast<int>(wanted - std::begin(kWanted));
+        candidate = plus == std::string_view::npos ? std::string_view() : candidate.substr(plus + 1);
+      }
+    }
+  }
+  return -1;
+}
+
 std::vector<std::string> FieldOrder(const std::vector<std::string>& names) {
   std::vector<std::string> ordered;
   for (const Candidates& c : Table()) {

@@ -23,6 +23,11 @@ struct DefaultField {
 /// some line is taken.
 std::vector<DefaultField> DefaultFields(const TagLayout& layout, const std::vector<TagRow>& tags);
 
+/// Which of the fields the survey wants in the form's labels a tag holds,
+/// read with the layout's meaning: 0 title, 1 authors, 2 source, 3 year,
+/// 4 DOI; -1 none (in RIS, for instance, DP is a database, not a year).
+int WantedFieldIn(std::string_view tag, const TagLayout& layout);
+
 /// `names` of default fields in the order they are asked for.
 std::vector<std::string> FieldOrder(const std::vector<std::string>& names);
 

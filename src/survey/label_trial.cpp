@@ -7,9 +7,10 @@
 #include <thread>
 #include <tuple>
 
+#include "files/failure.h"
 #include "judge/judge_run.h"
 #include "judge/judge_words.h"
-#include "files/failure.h"
+#include "survey/default_fields.h"
 
 namespace citeweld {
 namespace {
@@ -18,10 +19,10 @@ namespace {
 constexpr std::size_t kTrialThreads = 3;
 
 // The wanted fields among `tags`, into the outcome.
-void CountWanted(const MarkedSample& marked, const std::vector<int>& tags, TrialOutcome& outcome) {
+void CountWanted(const LabelTrial& trial, const std::vector<int>& tags, TrialOutcome& outcome) {
   std::vector<bool> seen(kWantedFields, false);
   for (const int tag : tags) {
-    const int field = WantedField(marked.tags[static_cast<std::size_t>(tag)]);
+    const int field = trial.Wanted(tag);
     if (field >= 0 && !seen[static_cast<std::size_t>(field)]) {
       seen[static_cast<std::size_t>(field)] = true;
       ++outcome.wanted;
@@ -35,11 +36,36 @@ void CountWanted(const MarkedSample& marked, const std::vector<int>& tags, Trial
 bool Better(const TrialOutcome& a, const TrialOutcome& b) {
   const auto rank = [](const TrialOutcome& t) {
     // Larger is better in every place.
-    return std::make_tuple(t.right, t.wanted, t.wanted_mask, !t.authors_last, ~t.foreign_lines,
-                           ~t.merged_rows, ~t.tags.size());
+    return std::make_tuple(t.right, t.wanted, t.wanted_mask, !t.authors_last, ~t.faults,
+                           ~t.foreign_lines, ~t.merged_rows, ~t.tags.size());
   };
   if (rank(a) != rank(b)) return rank(a) > rank(b);
   return a.tags < b.tags;
+}
+
+std::string ShortOf(const TrialOutcome& worse, const TrialOutcome& best) {
+  if (worse.right < best.right) return "";
+  std::vector<std::string> missing;
+  for (int field = 0; field < kWantedFields; ++field) {
+    const unsigned bit = 16u >> field;
+    if ((best.wanted_mask & bit) != 0 && (worse.wanted_mask & bit) == 0) {
+      missing.push_back(kWantedFieldNames[field]);
+    }
+  }
+  if (!missing.empty()) {
+    std::string words = "leaves out the ";
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+      words += (i == 0 ? "" : i + 1 == missing.size() ? " and the " : ", the ") + missing[i];
+    }
+    return words;
+  }
+  if (worse.authors_last && !best.authors_last) {
+    return "puts the authors last, where their values are joined by \", \"";
+  }
+  if (worse.faults > best.faults) return "leaves more fields not whole";
+  if (worse.foreign_lines > best.foreign_lines) return "puts more lines in fields not their own";
+  if (worse.merged_rows > best.merged_rows) return "runs more citations into the row before";
+  return "needs more labels";
 }
 
 namespace {
@@ -72,8 +98,13 @@ StoredTruth ReadByTag(const MarkedSample& marked, const Layout& layout, const Ta
 
 LabelTrial::LabelTrial(const SurveySample& sample, const Layout& layout, const TagTally& tally)
     : layout_(layout),
+      tag_layout_(TagLayoutOf(layout, tally)),
       marked_(MarkSample(sample, layout, tally)),
       truth_(ReadByTag(marked_, layout, tally)) {}
+
+int LabelTrial::Wanted(int tag) const {
+  return WantedFieldIn(marked_.tags[static_cast<std::size_t>(tag)], tag_layout_);
+}
 
 std::vector<std::string> LabelTrial::Labels(const std::vector<int>& tags) const {
   std::vector<std::string> labels;
@@ -127,8 +158,8 @@ TrialOutcome LabelTrial::TryWith(const std::vector<int>& tags, std::size_t citat
   outcome.tags = tags;
   citations = std::min(citations, marked_.citations);
   outcome.citations = citations;
-  CountWanted(marked_, tags, outcome);
-  outcome.authors_last = WantedField(marked_.tags[static_cast<std::size_t>(tags.back())]) == 1;
+  CountWanted(*this, tags, outcome);
+  outcome.authors_last = Wanted(tags.back()) == 1;
   const PassSettings settings(Labels(tags), layout_.width, layout_.DataColumn());
   StoredTruth::Cursor truth(truth_);
   JudgeCounts counts;
@@ -143,6 +174,7 @@ TrialOutcome LabelTrial::TryWith(const std::vector<int>& tags, std::size_t citat
   outcome.merged_rows = counts.merged;
   for (const LabelVerdict& v : counts.labels) {
     outcome.foreign_lines += v.foreign_lines + v.other_record_lines;
+    for (const std::uint64_t records : v.faults) outcome.faults += records;
   }
   if (explain) outcome.warnings = JudgeFindings(counts, settings);
   return outcome;

@@ -23,8 +23,25 @@ struct TrialOutcome {
   unsigned wanted_mask = 0;           ///< which: the title the highest bit, the DOI the lowest
   bool authors_last = false;          ///< the authors are the last label, joined by ", "
   std::size_t merged_rows = 0;        ///< records that ran into the row before
+  std::size_t faults = 0;             ///< fields not whole, over every record and label
   std::size_t foreign_lines = 0;      ///< lines in a field not their own
   std::vector<std::string> warnings;  ///< the judge's findings, when explained
+};
+
+/// What the search for the form's labels found.
+struct SearchResult {
+  TrialOutcome best;            ///< the list suggested, tried on every citation; no tags: none
+  std::size_t lists_tried = 0;  ///< lists tried on the first citations or on all
+  /// A wanted field that the download has but the list leaves out, and how
+  /// the lists tried that hold it fared: the best of them, tried on every
+  /// citation.
+  struct LeftOut {
+    int field = 0;                 ///< as WantedFieldIn gives it
+    std::vector<std::string> tags;  ///< its tags in the download
+    std::size_t lists = 0;          ///< lists tried that hold it
+    TrialOutcome best;              ///< the best of them; no tags when none was tried
+  };
+  std::vector<LeftOut> left_out;
 };
 
 /// Tries label lists on the sample with the engine's own two passes, on a
@@ -54,12 +71,15 @@ class LabelTrial {
   std::vector<TrialOutcome> TryAll(const std::vector<std::vector<int>>& lists,
                                    std::size_t citations) const;
 
-  /// Searches label lists of 4 to 6 tags that every citation tried has
-  /// (and that `allowed`, when given, allows by tag index), the opening tag
-  /// first, in the order of the records; returns the best, or an outcome
-  /// without tags and the reason in `why_not`. Uses nothing but the trial's
-  /// own data, so it may run beside the reading of the rest of the file.
-  TrialOutcome Search(std::string& why_not, const std::vector<bool>* allowed = nullptr) const;
+  /// Searches label lists of up to 12 tags that the citations tried hold,
+  /// the opening tag first, in the order of the records; returns the best,
+  /// or one without tags and the reason in `why_not`, with what the lists
+  /// tried say of the wanted fields it leaves out. Uses nothing but the
+  /// trial's own data, so it may run beside the reading of the file.
+  SearchResult Search(std::string& why_not) const;
+
+  /// The wanted field a tag holds in this download's layout, or -1.
+  int Wanted(int tag) const;
 
   /// The labels of `tags`, as typed.
   std::vector<std::string> Labels(const std::vector<int>& tags) const;
@@ -71,14 +91,20 @@ class LabelTrial {
                        std::string& work) const;
 
   const Layout layout_;
+  const TagLayout tag_layout_;
   MarkedSample marked_;
   StoredTruth truth_;          // the marked copy read by tag, every tag listed in table order
   mutable std::string work_;   // the work file's memory, for Try
 };
 
 /// Better outcome first: more citations right, more wanted fields, the more
-/// wanted ones (title, then authors, source, year, DOI), fewer lines in
-/// foreign fields, fewer rows of two citations, fewer labels.
+/// wanted ones (title, then authors, source, year, DOI), the authors not
+/// last, fewer fields not whole, fewer lines in foreign fields, fewer rows
+/// of two citations, fewer labels.
 bool Better(const TrialOutcome& a, const TrialOutcome& b);
+
+/// Why `worse` ranks below `best` though it gets as many citations right,
+/// in words ("leaves out the title"); empty when it gets fewer right.
+std::string ShortOf(const TrialOutcome& worse, const TrialOutcome& best);
 
 }  // namespace citeweld

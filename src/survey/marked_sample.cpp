@@ -60,8 +60,8 @@ int TagIndex(const std::vector<std::pair<LabelKey, int>>& keys, const LabelKey& 
   return -1;
 }
 
-// The tags that every citation tried has.
-std::vector<int> TagsInEveryCitation(const MarkedSample& m) {
+// Per tag, the citations tried that have it.
+std::vector<std::size_t> CitationsWith(const MarkedSample& m) {
   std::vector<std::size_t> citations_with(m.tags.size(), 0);
   std::vector<std::size_t> last_seen(m.tags.size(), static_cast<std::size_t>(-1));
   for (std::size_t c = 0; c < m.citations; ++c) {
@@ -73,11 +73,7 @@ std::vector<int> TagsInEveryCitation(const MarkedSample& m) {
       }
     }
   }
-  std::vector<int> every;
-  for (std::size_t t = 0; t < m.tags.size(); ++t) {
-    if (m.citations > 0 && citations_with[t] == m.citations) every.push_back(static_cast<int>(t));
-  }
-  return every;
+  return citations_with;
 }
 
 }  // namespace
@@ -138,7 +134,7 @@ MarkedSample MarkSample(const SurveySample& sample, const Layout& layout, const 
     m.cut[c] = c < stored ? opening_end[c] : m.skeleton.size();
   }
   m.first_line.push_back(m.lines.size());
-  m.every = TagsInEveryCitation(m);
+  m.citations_with = CitationsWith(m);
   return m;
 }
 

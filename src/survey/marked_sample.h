@@ -31,7 +31,7 @@ struct MarkedSample {
   };
 
   std::vector<std::string> tags;  ///< the tag table's names when the trial began
-  std::vector<int> every;         ///< tags in every citation tried
+  std::vector<std::size_t> citations_with;  ///< per tag: the citations tried that have it
   int opening = -1;               ///< the opening tag's index
   std::string skeleton;           ///< the marked lines, LF ended
   std::vector<Line> lines;

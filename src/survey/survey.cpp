@@ -151,7 +151,7 @@ class Surveyor {
       suggested.DataColumn = found_.layout.DataColumn();
       suggested.Labels = trial_->Labels(found_.trial.tags);
       found_.suggested = suggested;
-      if (!labels) NoteLeftOut();
+      NoteLacking();
     }
     return std::move(found_);
   }
@@ -208,38 +208,23 @@ class Surveyor {
     return true;
   }
 
-  // Takes the search's best list. The search knew the sample's citations
-  // only: a tag that some later citation lacks is searched without.
+  // Takes the search's best list.
   bool TakeSearch() {
-    found_.trial = std::move(searched_);
     found_.no_suggestion = search_why_;
-    std::vector<bool> every(found_.tags.size());
-    bool all_every = true;
-    for (std::size_t i = 0; i < found_.tags.size(); ++i) {
-      every[i] = found_.tags[i].citations == found_.citations;
-    }
-    for (int tag : found_.trial.tags) all_every = all_every && every[static_cast<std::size_t>(tag)];
-    if (!all_every) {
-      found_.no_suggestion.clear();
-      found_.trial = trial_->Search(found_.no_suggestion, &every);
+    found_.trial = std::move(searched_.best);
+    found_.lists_tried = searched_.lists_tried;
+    for (const SearchResult::LeftOut& l : searched_.left_out) {
+      found_.left_out.push_back({kWantedFieldNames[l.field], l.tags, l.lists, l.best.right,
+                                 ShortOf(l.best, found_.trial)});
     }
     return true;
   }
 
-  void NoteLeftOut() {
-    std::vector<bool> listed(kWantedFields, false);
-    for (const std::string& label : found_.suggested->Labels) {
-      if (WantedField(label) >= 0) listed[static_cast<std::size_t>(WantedField(label))] = true;
-    }
-    for (int field = 0; field < kWantedFields; ++field) {
-      std::vector<std::string> tags;
-      for (const TagRow& row : found_.tags) {
-        if (WantedField(row.tag) == field && row.citations == found_.citations)
-          tags.push_back(row.tag);
-      }
-      if (!listed[static_cast<std::size_t>(field)] && !tags.empty()) {
-        found_.left_out.emplace_back(kWantedFieldNames[field], tags);
-      }
+  // The suggested tags that some citations lack, with how many have them.
+  void NoteLacking() {
+    for (const int tag : found_.trial.tags) {
+      const TagRow& row = found_.tags[static_cast<std::size_t>(tag)];
+      if (row.citations < found_.citations) found_.lacking.emplace_back(row.tag, row.citations);
     }
   }
 
@@ -261,7 +246,7 @@ class Surveyor {
   std::optional<LabelTrial> trial_;
   std::thread searcher_;  // the search beside the reading of the parts
   std::exception_ptr search_failure_;
-  TrialOutcome searched_;
+  SearchResult searched_;
   std::string search_why_;
 };
 

@@ -67,10 +67,19 @@ struct SurveyFindings {
   std::optional<SuggestedParameters> suggested;
   std::string no_suggestion;  ///< why there is none
   TrialOutcome trial;         ///< the suggestion tried on the first citations
-  /// Wanted fields that every citation has but the suggestion leaves out,
-  /// each with its tags: the search found no list that adds them and gets
-  /// as many citations right.
-  std::vector<std::pair<std::string, std::vector<std::string>>> left_out;
+  /// A wanted field that the citations tried hold but the suggestion
+  /// leaves out, and how the lists tried that hold it fared.
+  struct LeftOut {
+    std::string field;              ///< "authors", ...
+    std::vector<std::string> tags;  ///< its tags in the download
+    std::size_t lists = 0;          ///< lists tried that hold it
+    std::size_t best_right = 0;     ///< the citations the best of them gets right
+    std::string short_of;           ///< why it is not suggested, if not for best_right
+  };
+  std::vector<LeftOut> left_out;
+  std::size_t lists_tried = 0;  ///< label lists the search tried
+  /// The suggested labels that some citations lack: tag, citations that have it.
+  std::vector<std::pair<std::string, std::uint64_t>> lacking;
   std::optional<TagReadingPlan> by_tag;  ///< nothing without a layout or an opening tag
 };
 

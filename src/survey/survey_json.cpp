@@ -90,14 +90,22 @@ std::string Tags(const SurveyFindings& f) {
 std::string Suggested(const SurveyFindings& f) {
   const SuggestedParameters& s = *f.suggested;
   std::vector<std::string> left_out;
-  for (const auto& [field, tags] : f.left_out) {
-    left_out.push_back("{\"field\": " + JsonString(field) + ", \"tags\": " + Strings(tags) + "}");
+  for (const SurveyFindings::LeftOut& l : f.left_out) {
+    left_out.push_back("{\"field\": " + JsonString(l.field) + ", \"tags\": " + Strings(l.tags) +
+                       ", \"lists_tried\": " + Number(l.lists) +
+                       ", \"best_right\": " + Number(l.best_right) +
+                       ", \"short_of\": " + JsonString(l.short_of) + "}");
+  }
+  std::vector<std::string> lacking;
+  for (const auto& [tag, with] : f.lacking) {
+    lacking.push_back("{\"tag\": " + JsonString(tag) + ", \"citations\": " + Number(with) + "}");
   }
   return "{\"label_length\": " + Number(s.LabelLength) +
          ", \"data_column\": " + Number(s.DataColumn) + ", \"labels\": " + Strings(s.Labels) +
          ", \"citations_tried\": " + Number(f.trial.citations) +
          ", \"citations_right\": " + Number(f.trial.right) +
-         ", \"warnings\": " + Strings(f.trial.warnings) + ", \"left_out\": " + List(left_out) + "}";
+         ", \"warnings\": " + Strings(f.trial.warnings) + ", \"left_out\": " + List(left_out) +
+         ", \"lacking\": " + List(lacking) + ", \"lists_tried\": " + Number(f.lists_tried) + "}";
 }
 
 std::string SuggestedByTag(const TagReadingPlan& plan) {

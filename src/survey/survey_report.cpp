@@ -139,13 +139,25 @@ std::string SuggestionPart(const SurveyFindings& f, const std::string& name) {
   r += "  tried on " + tried + ": " + Count(t.right) +
        " right (one row each, every field its own text)\n";
   for (const std::string& warning : t.warnings) r += "  warning: " + warning + "\n";
-  if (!f.left_out.empty()) {
-    std::vector<std::string> fields;
-    for (const auto& [field, tags] : f.left_out)
-      fields.push_back(field + " (" + Joined(tags, ", ") + ")");
-    r += "  left out: " + Joined(fields, ", ") +
-         ": the search found no list that adds them and gets as many citations right\n";
+  if (!f.lacking.empty()) {
+    std::vector<std::string> tags;
+    for (const auto& [tag, with] : f.lacking) {
+      tags.push_back(tag + " (in " + Count(with) + " of " + Count(f.citations) + ")");
+    }
+    r += "  not in every citation: " + Joined(tags, ", ") + "\n";
   }
+  for (const SurveyFindings::LeftOut& l : f.left_out) {
+    const char* const them = l.tags.size() == 1 ? "it" : "them";
+    r += "  left out: " + l.field + " (" + Joined(l.tags, ", ") + "): ";
+    if (l.lists == 0) {
+      r += std::string("no list tried holds ") + them + "\n";
+      continue;
+    }
+    r += "of " + Count(l.lists) + (l.lists == 1 ? " list" : " lists") + " tried that hold " + them +
+         ", the best gets " + Count(l.best_right) + " of " + Count(t.citations) + " right" +
+         (l.short_of.empty() ? "" : " but " + l.short_of) + "\n";
+  }
+  r += "  " + Count(f.lists_tried) + (f.lists_tried == 1 ? " label list" : " label lists") + " tried\n";
   return r;
 }
 

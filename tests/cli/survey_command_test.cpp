@@ -73,11 +73,13 @@ TEST(SurveyCommandTest, ReportAndJson) {
       << out;
   EXPECT_NE(out.find("  citeweld convert --form-rules -w 4 -c 7 -l PMID,"), std::string::npos) << out;
   EXPECT_NE(out.find("tried on all 10 citations: 10 right"), std::string::npos) << out;
-  EXPECT_NE(
-      out.find(
-          "  left out: authors (FAU, AU), source (TA, JT, SO): the search found no list that adds "
-          "them and gets as many citations right\n"),
-      std::string::npos)
+  // Authors and source are left out, with how the lists that held them did.
+  const std::size_t authors = out.find("  left out: authors (FAU, AU): of ");
+  ASSERT_NE(authors, std::string::npos) << out;
+  EXPECT_EQ(out.find(" lists tried that hold them, the best gets 0 of 10 right\n"
+                     "  left out: source (TA, JT, SO): of ",
+                     authors),
+            out.find(" lists tried", authors))
       << out;
 
   ASSERT_EQ(Survey({"--json", path}, out, err), 0) << err;
@@ -89,8 +91,10 @@ TEST(SurveyCommandTest, ReportAndJson) {
         "\"max_repeats\": 17}",
         "\"suggested\": {\"label_length\": 4, \"data_column\": 7, \"labels\": [\"PMID\", ",
         "\"citations_tried\": 10, \"citations_right\": 10, \"warnings\": [], "
-        "\"left_out\": [{\"field\": \"authors\", \"tags\": [\"FAU\", \"AU\"]}, "
-        "{\"field\": \"source\", \"tags\": [\"TA\", \"JT\", \"SO\"]}]}"}) {
+        "\"left_out\": [{\"field\": \"authors\", \"tags\": [\"FAU\", \"AU\"], \"lists_tried\": ",
+        "\"best_right\": 0, \"short_of\": \"\"}, {\"field\": \"source\", \"tags\": [\"TA\", \"JT\", "
+        "\"SO\"], \"lists_tried\": ",
+        "\"lacking\": [{\"tag\": \"PG\", \"citations\": 9}], \"lists_tried\": "}) {
     EXPECT_NE(out.find(key), std::string::npos) << key << "\n" << out;
   }
   EXPECT_EQ(out.front(), '{');

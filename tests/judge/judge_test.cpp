@@ -41,8 +41,13 @@ TEST(JudgeTest, EachFaultOfTheFormsRules) {
       {"a repeated tag after a skipped line replaces the field",
        "PMID- 1\nFAU - Marsh, Anne\nAU  - Marsh A\nFAU - Okafor, Ben\nAU  - Okafor BC\nTI  - T\nSO  - S\n\n",
        Dash(4, "PMID"), {"PMID", "AU", "TI", "SO"}, 4, 7, 1, 1, 0, 0,
-       {"AU kept only its last value in 1 row (row 1): a repeated tag after a skipped line "
-        "replaces the field"}},
+       {"AU kept only its last value in 1 row (row 1): after a skipped line, a continuation "
+        "line or a missing label, a repeated tag replaces the field"}},
+      {"a repeated tag after a continuation line replaces the field",
+       "TY  - JOUR\nTI  - A long\n      title\nAU  - Marsh, A\nAU  - Okafor, B\nPY  - 2001\nER  - \n\n",
+       Dash(4, "TY", "ER"), {"TY", "TI", "AU", "PY", "ER"}, 4, 7, 1, 1, 0, 0,
+       {"AU kept only its last value in 1 row (row 1): after a skipped line, a continuation "
+        "line or a missing label, a repeated tag replaces the field"}},
       {"the last label before the end of a record ends it: the values after are lost",
        "PMID- 1\nTI  - T\nFAU - Marsh, Anne\nAU  - Marsh A\nFAU - Okafor, Ben\nAU  - Okafor BC\nSO  - S\n\n",
        Dash(4, "PMID"), {"PMID", "TI", "AU", "SO"}, 4, 7, 1, 1, 0, 0,

@@ -2,9 +2,12 @@
 // on the made-up tagged plain-text download, one row per citation, no row
 // that holds two citations, and every field holding its own citation's text
 // for its tag (so no continuation line joins a field not its own). The
-// fields are checked against a reading of the download of its own.
+// fields are checked against a reading of the download of its own. Both
+// suggestions hold the title, and the authors wherever the form's rules
+// can keep them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,26 +110,37 @@ std::vector<std::string> Convert(const std::string& text, const SuggestedParamet
   return rows;
 }
 
+bool HoldsAny(const std::vector<std::string>& labels, std::initializer_list<const char*> tags) {
+  return std::any_of(tags.begin(), tags.end(), [&](const char* tag) {
+    return std::find(labels.begin(), labels.end(), tag) != labels.end();
+  });
+}
+
 TEST(SurveyAcceptanceTest, SuggestionConvertsEveryCitationToItsOwnRow) {
   std::vector<fs::path> paths = {fs::path(CITEWELD_SOURCE_DIR) /
                                  "tests/data/survey/wos-plaintext.txt"};
   for (const auto& entry : fs::directory_iterator(CITEWELD_SAMPLES_DIR)) {
-    // The search for the form's parameters gets 46 of the Web of Science
-    // export's 50 citations right; it is taken in once the search finds a
-    // list that gets them all.
-    if (entry.path().extension() != ".md" && entry.path().filename() != "wos-wosfile-50.txt") {
-      paths.push_back(entry.path());
-    }
+    if (entry.path().extension() != ".md") paths.push_back(entry.path());
   }
-  ASSERT_EQ(paths.size(), 7u);
+  ASSERT_EQ(paths.size(), 8u);
   for (const fs::path& path : paths) {
-    std::string why;
-    const auto suggested = SuggestParameters(path.string(), why);
-    ASSERT_TRUE(suggested) << path << ": " << why;
+    const SurveyFindings f = SurveyFile(path.string());
+    ASSERT_TRUE(f.suggested) << path << ": " << f.no_suggestion;
+    const SuggestedParameters& suggested = *f.suggested;
+    // The reading by tag, suggested first, holds the title and the authors.
+    ASSERT_TRUE(f.by_tag) << path;
+    EXPECT_TRUE(HoldsAny(f.by_tag->labels, {"TI", "T1"})) << path;
+    EXPECT_TRUE(HoldsAny(f.by_tag->labels, {"AU", "A1", "FAU"})) << path;
+    // So do the form's labels where its rules can keep every author: where
+    // a record's authors follow one another, not between FAU lines.
+    EXPECT_TRUE(HoldsAny(suggested.Labels, {"TI", "T1"})) << path;
+    if (suggested.Labels.front() != "PMID") {
+      EXPECT_TRUE(HoldsAny(suggested.Labels, {"AU", "A1"})) << path;
+    }
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::vector<std::string> expected = ExpectedRows(text, *suggested);
-    const std::vector<std::string> rows = Convert(text, *suggested);
+    const std::vector<std::string> expected = ExpectedRows(text, suggested);
+    const std::vector<std::string> rows = Convert(text, suggested);
     EXPECT_EQ(rows.size(), expected.size()) << path << ": one row per citation";
     for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i) {
       EXPECT_EQ(rows[i], expected[i]) << path << ", row " << i + 1;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -112,8 +113,10 @@ TEST(SurveyTest, FindingsOnEverySample) {
     EXPECT_EQ(f.suggested->LabelLength, c.label_length) << c.path;
     EXPECT_EQ(f.suggested->DataColumn, c.data_column) << c.path;
     EXPECT_EQ(f.suggested->Labels.front(), c.opening) << c.path;
-    EXPECT_GE(f.suggested->Labels.size(), 4u) << c.path;
-    EXPECT_LE(f.suggested->Labels.size(), 6u) << c.path;
+    const auto& labels = f.suggested->Labels;
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const std::string& l) { return l == "TI" || l == "T1"; }))
+        << c.path << ": the title";
     EXPECT_EQ(f.trial.citations, c.citations) << c.path;
     EXPECT_EQ(f.trial.right, c.citations) << c.path;
     EXPECT_TRUE(f.trial.warnings.empty()) << c.path << ": " << f.trial.warnings.front();
@@ -203,17 +206,60 @@ TEST(SurveyTest, SaysWhichRuleNoLayoutMeets) {
   }
 }
 
-TEST(SurveyTest, NoSuggestionWithoutATagInEveryCitation) {
-  const SurveyFindings f = SurveyText("PMID- 1\nTI  - A\n\nPMID- 2\nAU  - B\n\nPMID- 3\nSO  - C\n");
+TEST(SurveyTest, NoSuggestionWithoutATagBesidesTheOpeningOne) {
+  const SurveyFindings f = SurveyText("XX  - header\n\nPMID- 1\n\nPMID- 2\n\nPMID- 3\n");
   ASSERT_TRUE(f.layout.Found());
   EXPECT_EQ(f.citations, 3u);
   EXPECT_FALSE(f.suggested);
   EXPECT_EQ(f.no_suggestion,
-            "no tag besides PMID is in every citation, so no label list can end every record");
+            "the citations hold no tag besides PMID, so no label list can end the records");
   // The reading by tag reads it all the same; only the form has nothing.
   EXPECT_NE(SurveyReport(f, "x").find("Suggested  citeweld convert x x.csv\n"), std::string::npos);
-  EXPECT_NE(SurveyReport(f, "x").find("Form       nothing: no tag besides PMID"),
+  EXPECT_NE(SurveyReport(f, "x").find("Form       nothing: the citations hold no tag besides PMID"),
             std::string::npos);
+}
+
+// Ten RIS records; `lacking_title` has no title.
+std::string RisRecords(std::size_t lacking_title, const char* after_authors) {
+  std::string text;
+  for (std::size_t i = 0; i < 10; ++i) {
+    text += "TY  - JOUR\n";
+    if (i != lacking_title) text += "TI  - Title " + std::to_string(i) + "\n";
+    text += "AU  - Marsh, A\nAU  - Okafor, B\n" + std::string(after_authors) + "ER  - \n\n";
+  }
+  return text;
+}
+
+TEST(SurveyTest, SearchHoldsWhatTheFormCanHoldAndSaysWhyNotTheRest) {
+  // Authors not last, so that repeats join with "; "; DP is a database in
+  // RIS, not a year.
+  SurveyFindings f = SurveyText(RisRecords(10, "DP  - Provider\nN1  - Note\n"));
+  ASSERT_TRUE(f.suggested);
+  EXPECT_EQ(f.suggested->Labels, (std::vector<std::string>{"TY", "TI", "AU", "DP"}));
+  EXPECT_EQ(f.trial.right, 10u);
+  EXPECT_TRUE(f.left_out.empty());
+  EXPECT_TRUE(f.lacking.empty());
+
+  // A title that one record lacks is still suggested, and said so. The
+  // record without it skips a label, after which the second author would
+  // replace the first: so the authors go last, and the year is left out,
+  // with how the lists that hold it did.
+  f = SurveyText(RisRecords(3, "PY  - 2001\nDP  - Provider\n"));
+  ASSERT_TRUE(f.suggested);
+  EXPECT_EQ(f.suggested->Labels, (std::vector<std::string>{"TY", "TI", "AU"}));
+  EXPECT_EQ(f.trial.right, 10u);
+  const std::string report = SurveyReport(f, "x");
+  EXPECT_NE(report.find("\n  not in every citation: TI (in 9 of 10)\n"), std::string::npos) << report;
+  ASSERT_EQ(f.left_out.size(), 1u);
+  EXPECT_EQ(f.left_out[0].field, "year");
+  EXPECT_EQ(f.left_out[0].best_right, 10u);
+  EXPECT_EQ(f.left_out[0].short_of, "leaves out the authors");
+  EXPECT_NE(report.find("  left out: year (PY): of " + std::to_string(f.left_out[0].lists) +
+                        " lists tried that hold it, the best gets 10 of 10 right but leaves "
+                        "out the authors\n  " + std::to_string(f.lists_tried) +
+                        " label lists tried\n"),
+            std::string::npos)
+      << report;
 }
 
 TEST(SurveyTest, ExplainsEachFault) {
@@ -240,8 +286,8 @@ TEST(SurveyTest, ExplainsEachFault) {
        "PMID- 1\nTI  - T1\nAU  - A1\nAD  - Place\nAU  - A2\nSO  - S1\n\n"
        "PMID- 2\nTI  - T2\nAU  - B1\nSO  - S2\n",
        {"PMID", "TI", "AU", "SO"}, 1,
-       {"AU kept only its last value in 1 row (row 1): a repeated tag after a skipped line "
-        "replaces the field"}},
+       {"AU kept only its last value in 1 row (row 1): after a skipped line, a continuation "
+        "line or a missing label, a repeated tag replaces the field"}},
       {"labels of four characters leave no room for the indent",
        "PMID- 1\nTITL- Title one\n      goes on\nSORC- S1\n\nPMID- 2\nTITL- Title two\nSORC- S2\n",
        {"PMID", "TITL", "SORC"}, 1,

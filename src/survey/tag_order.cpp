@@ -1,0 +1,72 @@
+#include "survey/tag_order.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace citeweld {
+namespace {
+
+// before[a][b]: the citations in which tag a's first line comes before tag
+// b's, a and b numbered in `tags`.
+std::vector<std::vector<std::uint32_t>> Precedence(const MarkedSample& m,
+                                                   const std::vector<int>& tags) {
+  std::vector<int> number(m.tags.size(), -1);
+  for (std::size_t i = 0; i < tags.size(); ++i) number[static_cast<std::size_t>(tags[i])] = static_cast<int>(i);
+  std::vector<std::vector<std::uint32_t>> before(tags.size(),
+                                                 std::vector<std::uint32_t>(tags.size(), 0));
+  std::vector<std::size_t> seen_in(tags.size(), static_cast<std::size_t>(-1));
+  std::vector<int> met;  // this citation's tags, in the order first met
+  for (std::size_t c = 0; c < m.citations; ++c) {
+    met.clear();
+    for (std::size_t l = m.first_line[c]; l < m.first_line[c + 1]; ++l) {
+      const MarkedSample::Line& line = m.lines[l];
+      if (!line.label || line.tag < 0) continue;
+      const int n = number[static_cast<std::size_t>(line.tag)];
+      if (n < 0 || seen_in[static_cast<std::size_t>(n)] == c) continue;
+      seen_in[static_cast<std::size_t>(n)] = c;
+      for (const int earlier : met) {
+        ++before[static_cast<std::size_t>(earlier)][static_cast<std::size_t>(n)];
+      }
+      met.push_back(n);
+    }
+  }
+  return before;
+}
+
+}  // namespace
+
+std::vector<int> RecordOrder(const MarkedSample& m, const std::vector<int>& tags) {
+  const auto before = Precedence(m, tags);
+  // The tags most citations hold are placed first; each later one goes
+  // where it agrees with the most citations about the tags already placed.
+  std::vector<std::size_t> by_use(tags.size());
+  for (std::size_t i = 0; i < tags.size(); ++i) by_use[i] = i;
+  std::stable_sort(by_use.begin(), by_use.end(), [&](std::size_t a, std::size_t b) {
+    return m.citations_with[static_cast<std::size_t>(tags[a])] >
+           m.citations_with[static_cast<std::size_t>(tags[b])];
+  });
+  std::vector<std::size_t> order;
+  for (const std::size_t t : by_use) {
+    // Agreement with `t` placed at the very start, then moved step by step.
+    std::int64_t agree = 0;
+    for (const std::size_t u : order) agree += before[t][u];
+    std::int64_t best = agree;
+    std::size_t best_at = 0;
+    for (std::size_t at = 0; at < order.size(); ++at) {
+      const std::size_t u = order[at];
+      agree += static_cast<std::int64_t>(before[u][t]) - static_cast<std::int64_t>(before[t][u]);
+      if (agree >= best) {  // ties: the later place, so a tag met alone goes last
+        best = agree;
+        best_at = at + 1;
+      }
+    }
+    order.insert(order.begin() + static_cast<long>(best_at), t);
+  }
+  std::vector<int> place(m.tags.size(), -1);
+  for (std::size_t at = 0; at < order.size(); ++at) {
+    place[static_cast<std::size_t>(tags[order[at]])] = static_cast<int>(at);
+  }
+  return place;
+}
+
+}  // namespace citeweld

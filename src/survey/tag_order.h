@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "survey/marked_sample.h"
+
+namespace citeweld {
+
+/// The order in which the records hold `tags` (indexes into the tag table):
+/// per tag its place, 0 first, -1 for tags not given. A tag that only some
+/// records hold is placed between the tags it stands between in those
+/// records, so a label list in this order follows the records even where
+/// the tags first met come late in the tag table.
+std::vector<int> RecordOrder(const MarkedSample& marked, const std::vector<int>& tags);
+
+}  // namespace citeweld
