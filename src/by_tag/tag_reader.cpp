@@ -87,10 +87,12 @@ void TagReader::StartRecord(TaggedRecord& record) {
 void TagReader::FinishRecord(TaggedRecord& record) {
   in_record_ = false;
   ++counts_.records;
-  if (record.closed || tentative_.empty()) return;
-  // No end tag closed the record: what followed a blank line is no value's.
-  counts_.dropped_after_blank += untagged_after_blank_;
-  for (const auto& [value, firm] : tentative_) record.values[value].length = firm;
+  if (!record.closed && !tentative_.empty()) {
+    // No end tag closed the record: what followed a blank line is no value's.
+    counts_.dropped_after_blank += untagged_after_blank_;
+    for (const auto& [value, firm] : tentative_) record.values[value].length = firm;
+  }
+  // A tag line without text that no line continued holds no value.
   std::erase_if(record.values, [](const TaggedRecord::Value& v) { return v.length == 0; });
 }
 
