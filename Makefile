@@ -37,7 +37,8 @@ bench: build
 	@scripts/bench-program
 	@scripts/bench-cli
 
-# The conversion engine under libFuzzer (clang), for a bounded time.
+# The fuzz targets (the engine, the reading by tag) under libFuzzer (clang),
+# for a bounded time each.
 fuzz:
 	@scripts/fuzz
 
