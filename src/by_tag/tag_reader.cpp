@@ -15,6 +15,14 @@ bool IsBlankLine(std::string_view line) {
   return true;
 }
 
+// Where the text of a tag line's value begins in the line.
+std::size_t DataStart(std::string_view line, const TagLine& tagged) {
+  std::size_t start = static_cast<std::size_t>(tagged.data.data() - line.data());
+  if (tagged.data.empty()) return line.size();
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+  return start;
+}
+
 }  // namespace
 
 TagReader::TagReader(TextReader& text, const TagLayout& layout,
@@ -24,6 +32,7 @@ TagReader::TagReader(TextReader& text, const TagLayout& layout,
       tags_(listed.size() + TagReadingCounts::kMaxLeftOutTags),
       listed_(static_cast<int>(listed.size())) {
   for (std::size_t i = 0; i < listed.size(); ++i) tags_.Set(KeyOf(listed[i]), static_cast<int>(i));
+  listed_names_ = listed;
   opening_ = KeyOf(layout_.opening_tag);
   has_end_ = !layout_.end_tag.empty();
   if (has_end_) end_ = KeyOf(layout_.end_tag);
@@ -32,6 +41,7 @@ TagReader::TagReader(TextReader& text, const TagLayout& layout,
 bool TagReader::Next(TaggedRecord& record) {
   record.text.clear();
   record.values.clear();
+  record.lines.clear();
   record.closed = false;
   if (have_pending_) StartRecord(record);
   while (!text_.AtEnd()) {
@@ -40,9 +50,11 @@ bool TagReader::Next(TaggedRecord& record) {
     TagLine tagged;
     if (ReadTagLine(line, layout_, tagged)) {
       const LabelKey key = KeyInLine(tagged.tag);
+      const std::size_t data_start = DataStart(line, tagged);
       if (key == opening_) {
         pending_line_ = counts_.lines;
         pending_data_.assign(tagged.data);
+        pending_data_start_ = data_start;
         have_pending_ = true;
         if (in_record_) {
           FinishRecord(record);
@@ -55,14 +67,17 @@ bool TagReader::Next(TaggedRecord& record) {
         ++counts_.lines_outside;
         continue;
       }
-      TagValue(record, tagged, key);
+      TagValue(record, tagged, key, data_start);
       if (has_end_ && key == end_) {
         record.closed = true;
         FinishRecord(record);
         return true;
       }
     } else if (IsBlankLine(line)) {
-      if (in_record_) open_.broken = true;
+      if (in_record_) {
+        open_.broken = true;
+        if (tracking_) Track(record, TaggedRecord::LineRole::kBlank, -1);
+      }
     } else if (!in_record_) {
       ++counts_.lines_outside;
     } else {
@@ -79,30 +94,42 @@ void TagReader::StartRecord(TaggedRecord& record) {
   in_record_ = true;
   record.first_line = pending_line_;
   tentative_.clear();
+  tentative_lines_.clear();
   untagged_after_blank_ = 0;
   TagLine opening{layout_.opening_tag, pending_data_};
-  TagValue(record, opening, opening_);
+  TagValue(record, opening, opening_, pending_data_start_);
 }
 
 void TagReader::FinishRecord(TaggedRecord& record) {
   in_record_ = false;
   ++counts_.records;
-  if (!record.closed && !tentative_.empty()) {
+  if (!record.closed) {
     // No end tag closed the record: what followed a blank line is no value's.
     counts_.dropped_after_blank += untagged_after_blank_;
+    for (const std::size_t i : tentative_lines_) {
+      record.lines[i].tag = -1;
+      record.lines[i].role = TaggedRecord::LineRole::kDropped;
+    }
     for (const auto& [value, firm] : tentative_) record.values[value].length = firm;
   }
   // A tag line without text that no line continued holds no value.
   std::erase_if(record.values, [](const TaggedRecord::Value& v) { return v.length == 0; });
 }
 
-void TagReader::TagValue(TaggedRecord& record, const TagLine& line, const LabelKey& key) {
+void TagReader::TagValue(TaggedRecord& record, const TagLine& line, const LabelKey& key,
+                         std::size_t data_start) {
   open_ = Open();
   // Tags come in runs (MH, AU): the last one is looked up once.
   if (!(key == last_key_) || last_index_ < 0) {
     last_key_ = key;
     last_index_ = tags_.Find(key);
     if (last_index_ < 0) last_index_ = LeftOutEntry(line.tag, key);
+  }
+  open_.tag = last_index_;
+  if (tracking_) {
+    const bool text = !Trimmed(line.data).empty();
+    Track(record, text ? TaggedRecord::LineRole::kTagLine : TaggedRecord::LineRole::kEmptyTag,
+          last_index_, data_start);
   }
   open_.one_per_line =
       layout_.kind == TagLayout::Kind::kBlank && TagLayout::OneValuePerLine(line.tag);
@@ -124,6 +151,11 @@ void TagReader::TagValue(TaggedRecord& record, const TagLine& line, const LabelK
 
 void TagReader::Continue(TaggedRecord& record, std::string_view line) {
   if (open_.broken) ++untagged_after_blank_;
+  if (tracking_) {
+    if (open_.broken) tentative_lines_.push_back(record.lines.size());
+    Track(record, TaggedRecord::LineRole::kContinuation, open_.tag, line.find_first_not_of(" \t"));
+    if (!keep_text_) return;
+  }
   if (open_.field < 0) {
     // Dropped with its tag; in one value per line, another value of it.
     if (open_.one_per_line && open_.left_out >= 0) {
@@ -155,11 +187,26 @@ void TagReader::Continue(TaggedRecord& record, std::string_view line) {
 }
 
 void TagReader::AddValue(TaggedRecord& record, int field, std::string_view text, bool tentative) {
+  if (!keep_text_) return;
   if (record.text.size() + text.size() > kMaxRecordSize) throw Failure(error_number::kOutOfMemory);
   open_.value = record.values.size();
   record.values.push_back({static_cast<std::uint32_t>(field), record.text.size(), text.size()});
   record.text.append(text);
   if (tentative) tentative_.emplace_back(open_.value, 0);
+}
+
+void TagReader::Track(TaggedRecord& record, TaggedRecord::LineRole role, std::int32_t tag,
+                      std::size_t data_start) {
+  record.lines.push_back({counts_.lines, tag, role,
+                          static_cast<std::uint16_t>(std::min<std::size_t>(data_start, 65535))});
+}
+
+const std::string& TagReader::TagName(int tag) const {
+  static const std::string kNone;
+  if (tag >= 0 && tag < listed_) return listed_names_[static_cast<std::size_t>(tag)];
+  const std::size_t left_out = static_cast<std::size_t>(tag - listed_);
+  if (tag >= listed_ && left_out < counts_.left_out.size()) return counts_.left_out[left_out].first;
+  return kNone;
 }
 
 int TagReader::LeftOutEntry(std::string_view tag, const LabelKey& key) {

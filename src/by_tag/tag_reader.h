@@ -15,8 +15,25 @@
 namespace citeweld {
 
 /// One record as the reading by tag gives it: the values of the listed
-/// tags, in file order.
+/// tags, in file order, and when the reader tracks lines, every line of the
+/// record with the tag whose value it belongs to.
 struct TaggedRecord {
+  /// What a line of the record is.
+  enum class LineRole : std::uint8_t {
+    kTagLine,       ///< begins a value of its tag
+    kEmptyTag,      ///< a tag line without text: no value
+    kContinuation,  ///< continues a value of its tag
+    kBlank,         ///< empty or blanks only: no text
+    kDropped,       ///< untagged text after a blank line, in a record no end tag closes
+  };
+  struct Line {
+    std::uint64_t number;      ///< counted from 1
+    std::int32_t tag;          ///< TagReader::TagName(tag); -1: none
+    LineRole role;
+    /// Tag lines: where the value's text begins; continuation lines: their
+    /// indent (capped).
+    std::uint16_t data_start;
+  };
   struct Value {
     std::uint32_t field;  ///< the listed tag's index
     std::size_t start;    ///< in `text`
@@ -26,6 +43,7 @@ struct TaggedRecord {
   bool closed = false;           ///< an end tag closed it
   std::string text;              ///< the values' text, one after another
   std::vector<Value> values;     ///< non-empty values of listed tags, in file order
+  std::vector<Line> lines;       ///< with TagReader::TrackLines(): every line of the record
 
   std::string_view Text(const Value& value) const { return {text.data() + value.start, value.length}; }
 };
@@ -66,9 +84,19 @@ class TagReader {
 
   const TagReadingCounts& Counts() const { return counts_; }
 
+  /// Lists every line of each record in TaggedRecord::lines, with the tag
+  /// whose value it belongs to; without `text`, keeps no text at all.
+  void TrackLines(bool text = true) {
+    tracking_ = true;
+    keep_text_ = text;
+  }
+  /// The tag of a line's `tag` (a listed tag's index, or one left out).
+  const std::string& TagName(int tag) const;
+
  private:
   // A value being read, and where its text stood at the first blank line.
   struct Open {
+    int tag = -1;              // its entry in tags_, -1: past the table
     int field = -1;            // listed field, or -1: dropped
     int left_out = -1;         // a tag not listed: its entry in the counts
     bool one_per_line = false;
@@ -79,7 +107,8 @@ class TagReader {
 
   void StartRecord(TaggedRecord& record);
   void FinishRecord(TaggedRecord& record);
-  void TagValue(TaggedRecord& record, const TagLine& line, const LabelKey& key);
+  void TagValue(TaggedRecord& record, const TagLine& line, const LabelKey& key,
+                std::size_t data_start);
   void Continue(TaggedRecord& record, std::string_view line);
   void AddValue(TaggedRecord& record, int field, std::string_view text, bool tentative);
   int LeftOutEntry(std::string_view tag, const LabelKey& key);
@@ -108,12 +137,19 @@ class TagReader {
   bool have_pending_ = false;     // an opening line read that begins the next record
   std::uint64_t pending_line_ = 0;
   std::string pending_data_;
+  std::size_t pending_data_start_ = 0;
   Open open_;
   // Values entered after a blank line: dropped if no end tag closes the
   // record. Per value: the length its text had before.
   std::vector<std::pair<std::size_t, std::size_t>> tentative_;
   std::size_t untagged_after_blank_ = 0;
   TagReadingCounts counts_;
+  std::vector<std::string> listed_names_;
+  bool tracking_ = false;
+  bool keep_text_ = true;
+  std::vector<std::size_t> tentative_lines_;  // entries of record.lines after a blank line
+  void Track(TaggedRecord& record, TaggedRecord::LineRole role, std::int32_t tag,
+             std::size_t data_start = 0);
 };
 
 }  // namespace citeweld

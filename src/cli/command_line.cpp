@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/subcommands.h"
+#include "files/file_handle.h"
 
 namespace citeweld {
 namespace {
@@ -45,6 +46,10 @@ std::string Help() {
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
+  if (!OpenClosedStandardDescriptors()) {
+    std::fputs("citeweld: a closed standard descriptor could not be opened on /dev/null\n", stderr);
+    return 1;
+  }
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::fputs(Help().c_str(), stdout);

@@ -13,6 +13,7 @@ std::string Count(std::uint64_t n, const char* one, const char* many) {
 
 // A name as the user can type it again in a shell.
 std::string Quoted(const std::string& name) {
+  if (const std::string printed = PrintedName(name); printed != name) return printed;
   if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._/-+,:=@%") ==
       std::string::npos) {
     return name;

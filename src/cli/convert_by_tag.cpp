@@ -92,6 +92,31 @@ void SayWhatWasUsed(const ConvertOptions& options, const std::vector<std::string
                l.opening_tag.c_str(), CommaJoined(tags).c_str(), from.c_str());
 }
 
+// The default fields that any of the downloads has, in the order of the
+// fields, each field's tags in order of first appearance.
+std::vector<std::string> DefaultTags(const std::vector<Reading>& readings) {
+  std::vector<std::string> names;  // the fields, in the order they are asked for
+  for (const Reading& r : readings) {
+    for (const DefaultField& field : r.plan->fields) {
+      if (std::find(names.begin(), names.end(), field.name) == names.end()) {
+        names.push_back(field.name);
+      }
+    }
+  }
+  std::vector<std::string> tags;
+  for (const std::string& name : FieldOrder(names)) {
+    for (const Reading& r : readings) {
+      for (const DefaultField& field : r.plan->fields) {
+        if (field.name != name) continue;
+        for (const std::string& tag : field.tags) {
+          if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+        }
+      }
+    }
+  }
+  return tags;
+}
+
 // JSON Lines: which tags are lists. Without a survey every tag is one.
 std::vector<bool> Lists(const std::vector<std::string>& tags, const std::vector<Reading>& readings) {
   std::vector<bool> lists(tags.size(), false);
@@ -110,8 +135,7 @@ std::vector<bool> Lists(const std::vector<std::string>& tags, const std::vector<
 // its own, while this one reads the records and writes them.
 TagReadingCounts ReadInto(const ConvertOptions& options, ConvertInput& input,
                           const TagLayout& layout, const std::vector<std::string>& tags,
-                          RecordWriter& writer) {
-  const bool terminal_output = IsStandardStream(options.Output) && ::isatty(STDOUT_FILENO);
+                          RecordWriter& writer, bool terminal_output) {
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output,
                         ProgressLine::Reading::kByTag);
   ProgressSource counted(input.Input(), progress);
@@ -138,14 +162,14 @@ int ConvertByTag(const ConvertOptions& options) {
     inputs.push_back(std::make_unique<ConvertInput>(name));
     if (RefuseOutputIsDownload(options.Output, *inputs.back())) return 2;
   }
+  OutputTarget::Check(options.Output);
   std::vector<Reading> readings;
   for (auto& input : inputs) {
     std::optional<Reading> reading = Plan(options, *input);
     if (!reading) return 1;
     readings.push_back(std::move(*reading));
   }
-  const std::vector<std::string> tags =
-      options.Labels ? *options.Labels : readings.front().plan->labels;
+  const std::vector<std::string> tags = options.Labels ? *options.Labels : DefaultTags(readings);
   if (tags.empty()) {
     std::fprintf(stderr, "citeweld: %s: none of the fields asked for first is there; give -l\n",
                  inputs.front()->Shown().c_str());
@@ -165,7 +189,8 @@ int ConvertByTag(const ConvertOptions& options) {
   std::vector<DownloadAccount> accounts;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     accounts.push_back(
-        {inputs[i]->Shown(), ReadInto(options, *inputs[i], readings[i].layout, tags, *writer)});
+        {inputs[i]->Shown(),
+         ReadInto(options, *inputs[i], readings[i].layout, tags, *writer, output.IsTerminal())});
   }
   writer->Flush();
   behind.Finish();

@@ -59,8 +59,7 @@ std::optional<int> TakeFromSurvey(const ConvertOptions& options, const Parameter
 // Both passes from `download` into the output, with the progress line.
 void RunPasses(const ConvertOptions& options, InputFile& download, const PassSettings& settings,
                OutputTarget& output, PassStats& stats) {
-  const bool terminal_output = IsStandardStream(options.Output) && ::isatty(STDOUT_FILENO);
-  ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output);
+  ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !output.IsTerminal());
   BytePipe work;
   // A failed output is reported at once, also when the download keeps pass
   // one waiting (a pipe or terminal that sends nothing more).
@@ -78,6 +77,7 @@ void RunPasses(const ConvertOptions& options, InputFile& download, const PassSet
 int ConvertByFormRules(const ConvertOptions& options, const ParameterSurvey& survey) {
   ConvertInput download(options.Download());
   if (RefuseOutputIsDownload(options.Output, download)) return 2;
+  OutputTarget::Check(options.Output);
   Parameters chosen;
   if (options.Labels && options.LabelLength && options.DataColumn) {
     chosen = {*options.Labels, *options.LabelLength, *options.DataColumn};

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/pass_settings.h"
+#include "files/file_names.h"
 
 namespace citeweld {
 namespace {
@@ -11,6 +12,13 @@ namespace {
 constexpr const char* kLabelsName = "-l/--labels";
 constexpr const char* kLengthName = "-w/--label-length";
 constexpr const char* kColumnName = "-c/--data-column";
+
+// An operand in a message: in double quotes, or as PrintedName gives a name
+// with control characters.
+std::string Quoted(const std::string& operand) {
+  const std::string printed = PrintedName(operand);
+  return printed != operand ? printed : "\"" + operand + "\"";
+}
 
 OptionRefusal Refusal(std::string option, std::string message) {
   return OptionRefusal{std::move(option), std::move(message)};
@@ -183,7 +191,7 @@ std::optional<OptionRefusal> TakeOperands(const std::vector<std::string>& operan
                                           ConvertOptions& options) {
   if (operands.size() < 2) return Refusal("convert", "needs a DOWNLOAD and an OUTPUT");
   if (options.FormRules && operands.size() > 2) {
-    return Refusal("convert", "too many operands: \"" + operands[2] + "\"");
+    return Refusal("convert", "too many operands: " + Quoted(operands[2]));
   }
   options.Downloads.assign(operands.begin(), operands.end() - 1);
   options.Output = operands.back();

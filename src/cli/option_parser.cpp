@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "files/file_names.h"
+
 namespace citeweld {
 namespace {
 
@@ -31,18 +33,18 @@ std::optional<OptionRefusal> ReadOption(const std::vector<std::string>& args, st
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     spec = ByName(specs, std::string_view(name).substr(2));
-    if (spec == nullptr) return OptionRefusal{name, "unknown option"};
+    if (spec == nullptr) return OptionRefusal{PrintedName(name), "unknown option"};
     if (equals != std::string::npos) attached = arg.substr(equals + 1);
     if (!spec->takes_value && attached) return OptionRefusal{name, "takes no value"};
   } else {
     spec = ByLetter(specs, arg[1]);
-    if (spec == nullptr) return OptionRefusal{arg.substr(0, 2), "unknown option"};
+    if (spec == nullptr) return OptionRefusal{PrintedName(arg.substr(0, 2)), "unknown option"};
     if (!spec->takes_value) {
       // Flags may be bundled: -qh.
       for (const char letter : arg.substr(1)) {
         const OptionSpec* flag = ByLetter(specs, letter);
         if (flag == nullptr || flag->takes_value) {
-          return OptionRefusal{std::string("-") + letter, "unknown option"};
+          return OptionRefusal{PrintedName(std::string("-") + letter), "unknown option"};
         }
         parsed.options.emplace_back(flag, "");
       }
@@ -81,6 +83,7 @@ std::variant<ParsedArgs, OptionRefusal> ParseArgs(const std::vector<std::string>
     } else if (arg == "--") {
       options_ended = true;
     } else if (auto refusal = ReadOption(args, i, specs, parsed)) {
+      refusal->Word = arg;
       return *refusal;
     }
   }

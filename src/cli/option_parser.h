@@ -20,6 +20,9 @@ struct OptionSpec {
 struct OptionRefusal {
   std::string Option;
   std::string Message;
+  /// The argument refused, whole and as given ("-xyz", "--json=1"); empty
+  /// for refusals that concern no one argument.
+  std::string Word = {};
 };
 
 /// The arguments read: each option given, with its value, in order, and the

@@ -3,8 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
+#include <variant>
 
 #include "cli/failure_report.h"
+#include "cli/option_parser.h"
 #include "files/failure.h"
 #include "files/file_system.h"
 #include "survey/survey.h"
@@ -17,35 +20,39 @@ constexpr const char* kUsage = "usage: citeweld survey DOWNLOAD [--json]\n";
 }  // namespace
 
 int RunSurvey(const std::vector<std::string>& args) {
+  static constexpr OptionSpec kOptions[] = {{0, "json", false}, {'h', "help", false}};
+  const auto parsed = ParseArgs(args, kOptions);
+  if (const auto* refusal = std::get_if<OptionRefusal>(&parsed)) {
+    std::fprintf(stderr, "citeweld: survey: unknown option %s\n%s",
+                 PrintedName(refusal->Word).c_str(), kUsage);
+    return 2;
+  }
   bool json = false;
-  std::string path;
-  bool have_path = false;
-  for (const std::string& arg : args) {
-    if (arg == "--json") {
-      json = true;
-    } else if (arg == "-h" || arg == "--help") {
+  for (const auto& [spec, value] : std::get<ParsedArgs>(parsed).options) {
+    if (spec->letter == 'h') {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "citeweld: survey: unknown option %s\n%s", arg.c_str(), kUsage);
-      return 2;
-    } else if (have_path) {
-      std::fprintf(stderr, "citeweld: survey: one download only\n%s", kUsage);
-      return 2;
-    } else {
-      path = arg;
-      have_path = true;
     }
+    json = true;  // --json, the other option
   }
-  if (!have_path) {
+  const std::vector<std::string>& operands = std::get<ParsedArgs>(parsed).operands;
+  if (operands.size() > 1) {
+    std::fprintf(stderr, "citeweld: survey: one download only\n%s", kUsage);
+    return 2;
+  }
+  if (operands.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  const std::string& path = operands.front();
   SurveyFindings found;
   try {
     found = SurveyPath(path);
   } catch (const Failure& failure) {
-    ReportFailure(path, failure.ErrorNumber);
+    ReportFailure(PrintedName(path), failure.ErrorNumber);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    ReportFailure(PrintedName(path), error_number::kOutOfMemory);
     return 1;
   }
   const std::string text = json ? SurveyJson(found, path) : SurveyReport(found, path);

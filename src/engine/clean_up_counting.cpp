@@ -37,11 +37,13 @@ void CountLines(TextReader& download, LineWriter& work_file, const PassSettings&
   SeparatorTags& separators = stats.Separators;
   // The tag whose continuation lines the kept lines now are, if any.
   std::uint8_t stray = SeparatorTags::kNoTag;
+  std::uint64_t run_lines = 0;  // lines of the run of left-out lines
   // The entry of the separator written for the run that ends now.
   const auto end_run = [&] {
     stray = tag.size > 0 ? separators.Number(tag.Text()) : SeparatorTags::kNoTag;
-    separators.Push(stray);
+    separators.Push(stray, run_lines);
     in_blank_run = false;
+    run_lines = 0;
   };
   const LabelProbe probe(settings.LabelLength, settings.PackedLabels);
   while (!download.AtEnd()) {
@@ -52,9 +54,10 @@ void CountLines(TextReader& download, LineWriter& work_file, const PassSettings&
       if (line.empty() || line.front() != ' ') stray = SeparatorTags::kNoTag;
       // A kept line that reads like a separator has an entry too: the tag
       // it continues, so that pass two goes on seeing that tag after it.
-      if (line == kSeparatorLine) separators.Push(stray);
+      if (line == kSeparatorLine) separators.Push(stray, 1);
       work_file.WriteLineWithSlack(line);
     } else {
+      ++run_lines;
       tag.Take(line, label_length);
       if (!in_blank_run) {
         ++stats.SeparatorLines;
@@ -101,15 +104,15 @@ void SeparatorTags::Publish() {
   unpublished_.clear();
 }
 
-std::uint8_t SeparatorTags::Pop() {
+SeparatorTags::Entry SeparatorTags::Pop() {
   if (taken_.empty()) {
     const std::lock_guard lock(mutex_);
     taken_.swap(published_);
   }
-  if (taken_.empty()) return kNoTag;  // not reached: pass one publishes it first
-  const std::uint8_t tag = taken_.front();
+  if (taken_.empty()) return {};  // not reached: pass one publishes it first
+  const Entry entry = taken_.front();
   taken_.pop_front();
-  return tag;
+  return entry;
 }
 
 std::string SeparatorTags::Tag(std::uint8_t number) const {

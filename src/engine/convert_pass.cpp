@@ -94,7 +94,10 @@ void ConvertPass(TextReader& work_file, LineWriter& output, const PassSettings& 
       const std::string_view line = work_file.ReadTextLine();
       if (stats != nullptr) builder.NoteLine(line);
       if (!builder.StartsRecord(line)) continue;
+      FieldObserver* observer = stats != nullptr ? stats->Observer : nullptr;
+      if (observer != nullptr) observer->RecordStarts(builder.CurrentLine());
       builder.Build(line);
+      if (observer != nullptr) observer->RecordEnds(builder.LastLineNumber());
       if (stats != nullptr) Count(*stats, builder, FieldValues);
       WriteRecord(output, FieldValues);
       for (std::string& field : FieldValues) field.clear();

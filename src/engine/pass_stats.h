@@ -23,23 +23,30 @@ class SeparatorTags {
  public:
   static constexpr std::uint8_t kNoTag = 255;  // a blank line, or no room for more tags
 
+  /// One separator line: the tag of the last line it stands for, and how
+  /// many lines of the download it stands for.
+  struct Entry {
+    std::uint8_t tag = kNoTag;
+    std::uint64_t lines = 0;
+  };
+
   /// Pass one: the number of `tag` (the left-out line's first L characters,
   /// trailing blanks cut), given in order of first appearance.
   std::uint8_t Number(std::string_view tag);
   /// Pass one: adds an entry, seen by pass two once published.
-  void Push(std::uint8_t tag) { unpublished_.push_back(tag); }
+  void Push(std::uint8_t tag, std::uint64_t lines) { unpublished_.push_back({tag, lines}); }
   /// Pass one: makes the entries added so far visible to pass two.
   void Publish();
   /// Pass two: the entry of the next line of 12 blanks.
-  std::uint8_t Pop();
+  Entry Pop();
   /// The tag of a number.
   std::string Tag(std::uint8_t number) const;
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::uint8_t> unpublished_;  // pass one's own
-  std::deque<std::uint8_t> published_;     // under mutex_
-  std::deque<std::uint8_t> taken_;         // pass two's own
+  std::vector<Entry> unpublished_;  // pass one's own
+  std::deque<Entry> published_;     // under mutex_
+  std::deque<Entry> taken_;         // pass two's own
   std::vector<std::string> tags_;          // under mutex_
 };
 
@@ -56,6 +63,25 @@ class PublishingSink : public ByteSink {
  private:
   ByteSink& sink_;
   SeparatorTags& tags_;
+};
+
+/// Told what pass two puts into each field, line by line, so that every
+/// field of every row can be traced to the lines of the download it holds.
+/// Lines are counted from 1; 0 stands for a line that is no line of the
+/// download (a separator line).
+class FieldObserver {
+ public:
+  virtual ~FieldObserver() = default;
+  /// A record begins with the download's line `line`.
+  virtual void RecordStarts(std::uint64_t line) = 0;
+  /// Field `field` now holds the text of `line` alone.
+  virtual void Set(int field, std::uint64_t line) = 0;
+  /// The text of `line` is added to field `field`.
+  virtual void Add(int field, std::uint64_t line) = 0;
+  /// Field `field` is emptied.
+  virtual void Clear(int field) = 0;
+  /// The record is complete; `last_line` is the last line it read.
+  virtual void RecordEnds(std::uint64_t last_line) = 0;
 };
 
 /// What the two passes saw, for an account of a conversion. Counted only
@@ -86,6 +112,9 @@ struct PassStats {
   static constexpr std::size_t kMaxMergedNumbers = 5;
   /// Per label index: the records in which that field is empty.
   std::vector<std::uint64_t> EmptyFields;
+
+  /// Told, when set, which download line pass two puts into which field.
+  FieldObserver* Observer = nullptr;
 };
 
 }  // namespace citeweld

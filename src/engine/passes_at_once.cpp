@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -10,35 +11,66 @@
 #include "engine/convert_pass.h"
 #include "engine/line_writer.h"
 #include "engine/text_reader.h"
+#include "files/scratch_file.h"
 
 namespace citeweld {
+namespace {
+
+void PassOne(ByteSource& download, ByteSink& work, const PassSettings& settings,
+             PassStats& stats) {
+  DownloadText text(download);
+  PublishingSink published(work, stats.Separators);
+  LineWriter writer(published);
+  std::int16_t counter = 0;
+  CleanUpPass(text.reader(), writer, settings, counter, {}, &stats);
+}
+
+void PassTwo(ByteSource& work, ByteSink& output, const PassSettings& settings, PassStats& stats,
+             std::atomic<std::uint64_t>* records) {
+  TextReader reader(work);
+  LineWriter writer(output);
+  std::vector<std::string> fields;
+  std::int16_t counter = 0;
+  const auto count = [records](std::int16_t) { records->fetch_add(1, std::memory_order_relaxed); };
+  ConvertPass(reader, writer, settings, fields, counter, records ? Progress(count) : Progress(),
+              &stats);
+}
+
+// The passes in turn on this thread, when no thread can be started for
+// pass one: the work file goes through a private file that has no name.
+void PassesInTurn(ByteSource& download, ByteSink& output, const PassSettings& settings,
+                  PassStats& stats, std::atomic<std::uint64_t>* records) {
+  ScratchFile work;
+  PassOne(download, work, settings, stats);
+  stats.Separators.Publish();
+  work.Rewind();
+  PassTwo(work, output, settings, stats, records);
+}
+
+}  // namespace
 
 void RunPassesAtOnce(ByteSource& download, BytePipe& work, ByteSink& output,
                      const PassSettings& settings, PassStats& stats,
                      std::atomic<std::uint64_t>* records) {
   std::exception_ptr pass_one_failure;
   std::atomic<bool> pass_one_failed{false};
-  std::thread pass_one([&] {
-    try {
-      DownloadText text(download);
-      PublishingSink published(work, stats.Separators);
-      LineWriter writer(published);
-      std::int16_t counter = 0;
-      CleanUpPass(text.reader(), writer, settings, counter, {}, &stats);
-    } catch (...) {
-      pass_one_failure = std::current_exception();
-      pass_one_failed.store(true);
-    }
-    work.CloseWriting();
-  });
+  std::thread pass_one;
   try {
-    TextReader reader(work);
-    LineWriter writer(output);
-    std::vector<std::string> fields;
-    std::int16_t counter = 0;
-    const auto count = [records](std::int16_t) { records->fetch_add(1, std::memory_order_relaxed); };
-    ConvertPass(reader, writer, settings, fields, counter, records ? Progress(count) : Progress(),
-                &stats);
+    pass_one = std::thread([&] {
+      try {
+        PassOne(download, work, settings, stats);
+      } catch (...) {
+        pass_one_failure = std::current_exception();
+        pass_one_failed.store(true);
+      }
+      work.CloseWriting();
+    });
+  } catch (const std::system_error&) {
+    PassesInTurn(download, output, settings, stats, records);
+    return;
+  }
+  try {
+    PassTwo(work, output, settings, stats, records);
   } catch (...) {
     // A failure of pass one ends its work file early, and a failure of pass
     // two that follows is only its consequence: report the cause. (Pass one

@@ -17,7 +17,9 @@ namespace citeweld {
 /// run in turn. Both count into `stats`; `records`, when given, follows pass
 /// two's records, for a progress line drawn from the other thread. A failure
 /// of either pass stops the other, and the one that caused it is thrown.
-/// `output` is flushed, not committed.
+/// `output` is flushed, not committed. When no thread can be started (a
+/// limit on threads or memory), the passes run in turn on the calling
+/// thread, the work file in a ScratchFile instead of `work`.
 void RunPassesAtOnce(ByteSource& download, BytePipe& work, ByteSink& output,
                      const PassSettings& settings, PassStats& stats,
                      std::atomic<std::uint64_t>* records = nullptr);

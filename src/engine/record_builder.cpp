@@ -73,7 +73,10 @@ void RecordBuilder::Build(std::string_view first_line) {
   std::string_view current = first_line;
   int j = 0;  // FieldCursor
   for (;;) {
-    if (j == 0) Assign(0, TextFromColumn(current));
+    if (j == 0) {
+      Assign(0, TextFromColumn(current));
+      ObserveSet(0);
+    }
     current = ReadLine();
     if (work_file_.AtEnd()) return;
     const int k = LabelIndex(current);
@@ -87,31 +90,43 @@ void RecordBuilder::Build(std::string_view first_line) {
       if (fields_[static_cast<std::size_t>(j)].empty() && j > 0) --j;
       NoteJoined();
       Append(j, CollapseLeadingBlanks(current));
+      ObserveAdd(j);
     } else if (k == last_) {  // A: the last label collects the rest
-      for (int i = j + 1; i <= last_ - 1; ++i) Clear(i);
+      for (int i = j + 1; i <= last_ - 1; ++i) {
+        Clear(i);
+        ObserveClear(i);
+      }
       j = last_;
       LastFieldLoop(current);
       return;  // steps 4 and 5 both complete the record now
     } else if (k == j + 1) {  // B: the next label
       if (fields_[static_cast<std::size_t>(k)].empty()) {
         Assign(k, TextFromColumn(current));
+        ObserveSet(k);
       } else {
         Append(k, "; ", TextFromColumn(current));
+        ObserveAdd(k);
         --j;
       }
     } else if (k == j) {  // C: the label under the cursor again
       first_label_again_ |= k == 0;
       if (!fields_[static_cast<std::size_t>(j)].empty()) {
         Append(j, "; ", TextFromColumn(current));
+        ObserveAdd(j);
         --j;
       } else {
         Assign(j, TextFromColumn(current));
+        ObserveSet(j);
       }
     } else {  // E: a label further on or further back
       first_label_again_ |= k == 0;
-      for (int i = j + 1; i <= k - 1; ++i) Clear(i);
+      for (int i = j + 1; i <= k - 1; ++i) {
+        Clear(i);
+        ObserveClear(i);
+      }
       j = k;
       Assign(k, TextFromColumn(current));
+      ObserveSet(k);
     }
     if (work_file_.AtEnd()) return;
     ++j;
@@ -125,6 +140,7 @@ void RecordBuilder::LastFieldLoop(std::string_view current) {
   for (;;) {
     if (fields_[static_cast<std::size_t>(last_)].empty()) {
       Assign(last_, TextFromColumn(current));
+      ObserveSet(last_);
     } else {
       const std::string_view collapsed = CollapseLeadingBlanks(current);
       if (IsLabel(collapsed, last_label_, last_label)) {
@@ -134,6 +150,7 @@ void RecordBuilder::LastFieldLoop(std::string_view current) {
         NoteJoined();
         Append(last_, collapsed);
       }
+      ObserveAdd(last_);
     }
     current = ReadLine();
     if (work_file_.AtEnd()) current = kEndSentinel;

@@ -30,6 +30,12 @@ class RecordBuilder {
     return last_ >= 0 && FirstCharacters(line) == labels_[0];
   }
 
+  /// The download's line that the line last read stands for (0 for a
+  /// separator); counted only with CountStrayLines.
+  std::uint64_t CurrentLine() const { return current_line_; }
+  /// The download's line of the last line read that was not a separator.
+  std::uint64_t LastLineNumber() const { return download_line_; }
+
   /// Builds the record that `first_line` begins, reading on until it is
   /// complete. Field texts past the record limit fail with error 7; a read
   /// past the end of the work file fails with error 62.
@@ -45,17 +51,25 @@ class RecordBuilder {
   /// Counts into `stats` the continuation lines of tags not listed that are
   /// joined to a field. Every line read from the work file, also those the
   /// outer scan passes over, must then go through NoteLine.
-  void CountStrayLines(PassStats& stats) { stats_ = &stats; }
+  /// With `stats.Observer`, also tells it what goes into the fields.
+  void CountStrayLines(PassStats& stats) {
+    stats_ = &stats;
+    observer_ = stats.Observer;
+  }
   void NoteLine(std::string_view line) {
     if (line == kSeparatorLine) {
       ++separators_behind_;
       line_is_stray_ = false;
+      current_line_ = 0;
       return;
     }
     while (separators_behind_ > 0) {
-      stray_tag_ = stats_->Separators.Pop();
+      const SeparatorTags::Entry entry = stats_->Separators.Pop();
+      stray_tag_ = entry.tag;
+      download_line_ += entry.lines;
       --separators_behind_;
     }
+    current_line_ = ++download_line_;
     if (line.empty() || line.front() != ' ') stray_tag_ = SeparatorTags::kNoTag;
     line_is_stray_ = stray_tag_ != SeparatorTags::kNoTag;
   }
@@ -122,6 +136,16 @@ class RecordBuilder {
     joined_tags_[stray_tag_] = true;
   }
   [[noreturn]] static void TooLarge();
+  // Tells the observer, if any, what the current line does to a field.
+  void ObserveSet(int field) {
+    if (observer_ != nullptr) observer_->Set(field, current_line_);
+  }
+  void ObserveAdd(int field) {
+    if (observer_ != nullptr) observer_->Add(field, current_line_);
+  }
+  void ObserveClear(int field) {
+    if (observer_ != nullptr) observer_->Clear(field);
+  }
 
   TextReader& work_file_;
   const std::vector<std::string>& labels_;
@@ -145,6 +169,9 @@ class RecordBuilder {
   std::uint8_t stray_tag_ = SeparatorTags::kNoTag;  // the tag the blank-led lines now continue
   bool line_is_stray_ = false;
   std::vector<bool> joined_tags_;
+  FieldObserver* observer_ = nullptr;
+  std::uint64_t download_line_ = 0;  // the download's lines up to the current one
+  std::uint64_t current_line_ = 0;   // the current line's number; 0 for a separator
 };
 
 }  // namespace citeweld

@@ -1,5 +1,6 @@
 #include "files/file_handle.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +101,19 @@ int FileHandle::Close() noexcept {
   const int result = ::close(fd_);
   fd_ = -1;
   return (result != 0 && errno != EINTR) ? errno : 0;
+}
+
+bool OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor, so this one: those below are open.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd) {
+      if (opened >= 0) ::close(opened);
+      return false;
+    }
+  }
+  return true;
 }
 
 std::size_t OpenFileCount() { return Registry().size(); }

@@ -50,6 +50,11 @@ class FileHandle {
   bool listed_ = false;
 };
 
+/// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, so
+/// that no file opened later takes the place of a standard stream and gets
+/// what is meant for it; false when one could not be opened.
+bool OpenClosedStandardDescriptors();
+
 /// Number of listed files open right now.
 std::size_t OpenFileCount();
 /// Closes every listed open file. Their objects stay valid and report closed.

@@ -7,12 +7,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "files/failure.h"
 #include "files/file_handle.h"
 
 namespace citeweld {
 namespace {
+
+constexpr int kMostLinks = 40;  // as the system allows; more is a loop
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -70,12 +73,111 @@ bool IsDirectory(const std::string& path) {
 }
 
 std::string ShownName(const std::string& name, bool output) {
-  if (!IsStandardStream(name)) return name;
+  if (!IsStandardStream(name)) return PrintedName(name);
   return output ? "standard output" : "standard input";
 }
 
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char c = byte(at);
+  if (c < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;   // no overlong forms
+    if (c == 0xED) high = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+namespace {
+
+// True for the characters a name is printed without: control characters
+// (C0, DEL and C1, which terminals may act on) and bytes that are no UTF-8.
+bool NeedsQuoting(const std::string& name, std::size_t at, std::size_t length) {
+  const auto c = static_cast<unsigned char>(name[at]);
+  if (length == 0 || c < 0x20 || c == 0x7F) return true;
+  return length == 2 && c == 0xC2 && static_cast<unsigned char>(name[at + 1]) < 0xA0;
+}
+
+}  // namespace
+
+std::string PrintedName(const std::string& name) {
+  bool plain = true;
+  for (std::size_t i = 0; i < name.size() && plain;) {
+    const std::size_t length = Utf8Length(name, i);
+    plain = !NeedsQuoting(name, i, length);
+    i += length;
+  }
+  if (plain) return name;
+  std::string quoted = "$'";
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t length = Utf8Length(name, i);
+    if (!NeedsQuoting(name, i, length)) {
+      for (std::size_t k = i; k < i + length; ++k) {
+        if (name[k] == '\\' || name[k] == '\'') quoted += '\\';
+        quoted += name[k];
+      }
+      i += length;
+      continue;
+    }
+    // One byte at a time: a control character is one byte, and so is each
+    // byte that is no UTF-8 (a C1 character is two).
+    const std::size_t bytes = length == 0 ? 1 : length;
+    for (std::size_t k = i; k < i + bytes; ++k) {
+      const auto c = static_cast<unsigned char>(name[k]);
+      const char digits[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                             static_cast<char>('0' + ((c >> 3) & 7)),
+                             static_cast<char>('0' + (c & 7))};
+      quoted.append(digits, sizeof digits);
+    }
+    i += bytes;
+  }
+  return quoted + "'";
+}
+
+std::optional<int> HeldDescriptor(const std::string& name) {
+  // The directories that list this process's descriptors, as realpath
+  // gives them: /proc/self/fd (which /dev/fd leads to) and the thread's.
+  char own[PATH_MAX], thread[PATH_MAX];
+  if (::realpath("/proc/self/fd", own) == nullptr) return std::nullopt;
+  if (::realpath("/proc/thread-self/fd", thread) == nullptr) thread[0] = '\0';
+  std::string current = name;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    const std::string last = LastPart(current);
+    char directory[PATH_MAX];
+    if (::realpath(ParentOf(current).c_str(), directory) != nullptr &&
+        (std::strcmp(directory, own) == 0 || std::strcmp(directory, thread) == 0)) {
+      if (last.empty() || last.size() > 9 ||
+          last.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+      }
+      return std::stoi(last);
+    }
+    // Only the last part can still be a link to such a directory's entry.
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (length <= 0) return std::nullopt;
+    const std::string link(target, static_cast<std::size_t>(length));
+    current = link.front() == '/' ? link : ParentOf(current) + "/" + link;
+  }
+  return std::nullopt;
+}
+
 std::string Canonical(const std::string& path) {
-  constexpr int kMostLinks = 40;  // as the system allows; more is a loop
   std::string current = path;
   for (int links = 0; links <= kMostLinks; ++links) {
     char buffer[PATH_MAX];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,12 +33,33 @@ std::string LastPart(const std::string& path);
 /// True when `path` is a directory, through links.
 bool IsDirectory(const std::string& path);
 
+/// The descriptor of this process that a name stands for: N for
+/// "/dev/fd/N" or "/proc/self/fd/N", 1 for "/dev/stdout" (and so on), also
+/// through links to those; nothing for any other name. Such a name is the
+/// file the descriptor holds open, with its position and mode, which
+/// opening it again would lose.
+std::optional<int> HeldDescriptor(const std::string& name);
+
 /// True for the name "-", which on a command line stands for standard input
 /// or standard output.
 inline bool IsStandardStream(std::string_view name) { return name == "-"; }
 /// How messages name a file given on a command line: "standard input" or
-/// "standard output" for "-" (as an input or an output), else the name.
+/// "standard output" for "-" (as an input or an output), else the name as
+/// PrintedName gives it.
 std::string ShownName(const std::string& name, bool output = false);
+
+/// A name as it may reach a terminal: unchanged when it is UTF-8 text
+/// without control characters; otherwise in the shell's $'...' quoting,
+/// with control characters, DEL and bytes that are no UTF-8 as \ooo, so
+/// that no escape sequence in a name acts on the terminal and the name can
+/// still be typed again.
+std::string PrintedName(const std::string& name);
+
+/// The length of the valid UTF-8 character that begins at `at` (1 for
+/// ASCII), or 0 when the bytes there are not one: a stray continuation
+/// byte, an overlong form, a surrogate, a code point past U+10FFFF or a
+/// sequence cut off.
+std::size_t Utf8Length(std::string_view text, std::size_t at);
 
 /// Deletes a file by its typed name.
 void DeleteFile(std::string_view name);

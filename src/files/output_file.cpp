@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 
 #include "files/file_names.h"
 #include "files/file_wait.h"
@@ -27,6 +28,21 @@ constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
 bool IsRegular(int fd) {
   struct stat st;
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A duplicate of descriptor `held`, which shares its position and mode;
+// one that is not open is a file not found, as its name in /dev/fd is.
+int DuplicateForWriting(int held, const std::string& shown) {
+  const int fd = ::fcntl(held, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) {
+    throw Failure(errno == EBADF ? error_number::kFileNotFound : ErrorNumberFromErrno(errno), shown);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+    ::close(fd);
+    throw Failure(error_number::kPathFileAccess, shown);
+  }
+  return fd;
 }
 
 }  // namespace
@@ -57,8 +73,9 @@ OutputFile OutputFile::Create(std::string_view name) {
 
 OutputFile OutputFile::OpenNamedStraight(const std::string& name) {
   const std::string shown = ShownName(name, true);
-  const int fd = IsStandardStream(name) ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3)
-                                        : ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  const std::optional<int> held = IsStandardStream(name) ? STDOUT_FILENO : HeldDescriptor(name);
+  const int fd = held ? DuplicateForWriting(*held, shown)
+                      : ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw OpeningFailure(errno, name, shown);
   // Blocking, as the file was found (a pipe waits for room in write(2)).
   const int flags = ::fcntl(fd, F_GETFL);

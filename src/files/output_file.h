@@ -20,9 +20,11 @@ class OutputFile : public ByteSink {
   /// 68, as a write to a pipe whose reader has gone does.
   static OutputFile Create(std::string_view name);
   /// Opens what a command line names for writing straight into it: a
-  /// duplicate of standard output for "-", or an existing file that is not
-  /// a regular one (a device, a FIFO, which waits for its reader). Not
-  /// listed; failures name it as ShownName(name, true) does.
+  /// duplicate of standard output for "-" and of the descriptor a name such
+  /// as /dev/stdout stands for (HeldDescriptor; one not open fails with
+  /// error 53, one open only for reading with 75), or an existing file that
+  /// is not a regular one (a device, a FIFO, which waits for its reader).
+  /// Not listed; failures name it as ShownName(name, true) does.
   static OutputFile OpenNamedStraight(const std::string& name);
   /// Creates a private file (mode 0600) that must not exist yet; not
   /// listed; failures name it as `shown`.

@@ -7,15 +7,38 @@
 
 namespace citeweld {
 
-OutputTarget::OutputTarget(const std::string& name) {
+namespace {
+
+// Whether the output `name` is written straight rather than replaced, and
+// whether it is a descriptor the process holds.
+bool Straight(const std::string& name, bool& held) {
   struct stat st;
-  if (IsStandardStream(name) ||
-      (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+  held = IsStandardStream(name) || HeldDescriptor(name);
+  return held || (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+}
+
+}  // namespace
+
+OutputTarget::OutputTarget(const std::string& name) {
+  bool held;
+  if (Straight(name, held)) {
     straight_.emplace(OutputFile::OpenNamedStraight(name));
   } else {
     replacement_.emplace(ReplacementFile::CreateNamed(name));
   }
 }
+
+void OutputTarget::Check(const std::string& name) {
+  bool held;
+  if (!Straight(name, held)) {
+    ReplacementFile::CheckNamed(name);
+  } else if (held) {
+    OutputFile::OpenNamedStraight(name);  // a duplicate, closed at once
+  }
+  // A device or FIFO is left alone: opening a FIFO waits for its reader.
+}
+
+bool OutputTarget::IsTerminal() const { return straight_ && ::isatty(straight_->fd()); }
 
 void OutputTarget::Commit() {
   if (replacement_) replacement_->Commit();

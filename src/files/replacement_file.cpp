@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "files/file_names.h"
@@ -30,19 +31,75 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The file `path` leads to through symbolic links, also a link's target
+// that does not exist yet, which is created as a shell's `>` creates it.
+std::string TargetOf(const std::string& path, bool exists) {
+  char buffer[PATH_MAX];
+  if (exists) return ::realpath(path.c_str(), buffer) != nullptr ? buffer : path;
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? Canonical(path) : path;
+}
+
+// ".NAME.citeweld-XXXXXX" in `directory`, with NAME cut short (not inside a
+// UTF-8 character) where the whole would be longer than a name may be.
+std::string TemporaryPattern(const std::string& directory, const std::string& name) {
+  static constexpr std::string_view kEnd = ".citeweld-XXXXXX";
+  const long most = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+  const std::size_t room =
+      static_cast<std::size_t>(most > 0 ? most : NAME_MAX) - 1 - kEnd.size();
+  std::size_t keep = name.size();
+  if (keep > room) {
+    keep = room;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return directory + "/." + name.substr(0, keep) + std::string(kEnd);
+}
+
+// Gives a temporary file the owner, group and permissions of the file it
+// replaces, as far as the process may set them; never the set-user-ID,
+// set-group-ID or sticky bit, which the new text has not earned. Where the
+// group cannot be kept, its rights are not handed to another group.
+void TakeOwnerAndMode(int fd, const struct stat& old, const std::string& shown) {
+  mode_t mode = old.st_mode & 0777;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    mode &= ~static_cast<mode_t>(070);
+  }
+  if (::fchmod(fd, mode) != 0) throw FileFailure(errno, shown);
+}
+
+// Fails as a shell's `>` would on a file the process may not write: a
+// rename needs only the directory's permission, and would replace a
+// read-only file behind its owner's back.
+void CheckWritable(const std::string& target, const std::string& shown) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) throw FileFailure(errno, shown);
+  ::close(fd);
+}
+
 }  // namespace
 
-ReplacementFile ReplacementFile::Make(const std::string& path, const std::string& shown,
-                                      Listing listing) {
-  struct stat st;
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) throw Failure(error_number::kPathFileAccess, shown);
-  // Through a symbolic link the file it leads to is replaced, not the link.
-  char buffer[PATH_MAX];
-  const std::string target = exists && ::realpath(path.c_str(), buffer) != nullptr ? buffer : path;
-  const std::string directory = ParentOf(target);
+ReplacementFile::Place ReplacementFile::Locate(const std::string& path, const std::string& shown,
+                                               bool check_writable) {
+  Place place;
+  place.exists = ::stat(path.c_str(), &place.old) == 0;
+  if (place.exists && S_ISDIR(place.old.st_mode)) throw Failure(error_number::kPathFileAccess, shown);
+  place.target = TargetOf(path, place.exists);
+  const std::string directory = ParentOf(place.target);
   if (!IsDirectory(directory)) throw Failure(error_number::kPathNotFound, shown);
-  std::string temporary = directory + "/." + LastPart(target) + ".citeweld-XXXXXX";
+  if (check_writable) {
+    if (place.exists) CheckWritable(place.target, shown);
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      throw FileFailure(errno, shown);
+    }
+  }
+  return place;
+}
+
+ReplacementFile ReplacementFile::Make(const std::string& path, const std::string& shown,
+                                      Listing listing, bool check_writable) {
+  const Place place = Locate(path, shown, check_writable);
+  std::string temporary = TemporaryPattern(ParentOf(place.target), LastPart(place.target));
   CallFileWaitHook(FileWait::kOpening);
   int fd;
   int slot;
@@ -53,20 +110,26 @@ ReplacementFile ReplacementFile::Make(const std::string& path, const std::string
     slot = PrepareRemoval(temporary, false);
   }
   ReplacementFile file(OutputFile(FileHandle(fd, temporary, listing), shown, false, true),
-                       temporary, target, slot);
-  if (::fchmod(fd, exists ? st.st_mode & 07777 : NewFileMode()) != 0) {
+                       temporary, place.target, slot);
+  if (place.exists) {
+    TakeOwnerAndMode(fd, place.old, shown);
+  } else if (::fchmod(fd, NewFileMode()) != 0) {
     throw FileFailure(errno, shown);
   }
   return file;
 }
 
+void ReplacementFile::CheckNamed(const std::string& name) {
+  Locate(name, ShownName(name, true), true);
+}
+
 ReplacementFile ReplacementFile::Create(std::string_view name) {
   const std::string path = ResolvePath(name);
-  return Make(path, path, Listing::kListed);
+  return Make(path, path, Listing::kListed, false);
 }
 
 ReplacementFile ReplacementFile::CreateNamed(const std::string& name) {
-  return Make(name, ShownName(name, true), Listing::kUnlisted);
+  return Make(name, ShownName(name, true), Listing::kUnlisted, true);
 }
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept

@@ -31,7 +31,7 @@ std::string WorkDirectory() {
 }
 
 Spool::Spool(InputFile& input) {
-  const std::string shown = "copy of standard input in " + WorkDirectory();
+  const std::string shown = "copy of standard input in " + PrintedName(WorkDirectory());
   std::string pattern = WorkDirectory() + "/citeweld-XXXXXX";
   {
     const EndSignalsBlocked blocked;

@@ -82,4 +82,12 @@ std::vector<DefaultField> DefaultFields(const TagLayout& layout, const std::vect
   return fields;
 }
 
+std::vector<std::string> FieldOrder(const std::vector<std::string>& names) {
+  std::vector<std::string> ordered;
+  for (const Candidates& c : Table()) {
+    if (std::find(names.begin(), names.end(), c.field) != names.end()) ordered.push_back(c.field);
+  }
+  return ordered;
+}
+
 }  // namespace citeweld

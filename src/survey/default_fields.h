@@ -23,4 +23,7 @@ struct DefaultField {
 /// some line is taken.
 std::vector<DefaultField> DefaultFields(const TagLayout& layout, const std::vector<TagRow>& tags);
 
+/// `names` of default fields in the order they are asked for.
+std::vector<std::string> FieldOrder(const std::vector<std::string>& names);
+
 }  // namespace citeweld

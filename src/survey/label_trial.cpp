@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <thread>
 #include <tuple>
@@ -57,17 +58,34 @@ std::vector<TrialOutcome> LabelTrial::TryAll(const std::vector<std::vector<int>>
                                              std::size_t citations) const {
   std::vector<TrialOutcome> outcomes(lists.size());
   std::atomic<std::size_t> next{0};
-  const auto work = [&](TrialBuffers& buffers) {
-    for (std::size_t i; (i = next.fetch_add(1)) < lists.size();) {
-      outcomes[i] = TryWith(lists[i], citations, false, buffers);
+  const std::size_t helpers = std::min(kTrialThreads, lists.size() / 8);
+  std::vector<std::exception_ptr> failures(helpers + 1);
+  // Takes lists until none is left; a failure stops every worker.
+  const auto work = [&](TrialBuffers& buffers, std::size_t worker) {
+    try {
+      for (std::size_t i; (i = next.fetch_add(1)) < lists.size();) {
+        outcomes[i] = TryWith(lists[i], citations, false, buffers);
+      }
+    } catch (...) {
+      failures[worker] = std::current_exception();
+      next = lists.size();
     }
   };
-  const std::size_t helpers = std::min(kTrialThreads, lists.size() / 8);
   std::vector<TrialBuffers> buffers(helpers);
   std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work, std::ref(buffers[t]));
-  work(buffers_);
+  threads.reserve(helpers);
+  for (std::size_t t = 0; t < helpers; ++t) {
+    try {
+      threads.emplace_back(work, std::ref(buffers[t]), t + 1);
+    } catch (const std::exception&) {
+      break;  // no more threads to be had: the others, or this one, try the rest
+    }
+  }
+  work(buffers_, 0);
   for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
   return outcomes;
 }
 

@@ -53,16 +53,27 @@ Layout ChooseLayout(const ShapeCounts& counts, std::string& why_not) {
   const double label_share = static_cast<double>(best_lines) / static_cast<double>(text_lines);
   const double fit_share =
       static_cast<double>(best_lines + counts.Indented()) / static_cast<double>(text_lines);
-  if (best_lines < 2 || label_share < 0.2 || fit_share < 0.3) {
-    char text[200];
+  // Each refusal says which of the three rules failed.
+  const auto lines = static_cast<unsigned long long>(text_lines);
+  char text[200];
+  if (label_share < 0.2) {
     std::snprintf(text, sizeof text,
                   "at most %.1f%% of the %llu lines with text begin with a tag of one width, "
                   "and a download needs at least 20%%",
-                  100.0 * label_share, static_cast<unsigned long long>(text_lines));
-    why_not = text;
+                  100.0 * label_share, lines);
+  } else if (best_lines < 2) {
+    why_not = "only 1 line begins with a tag, and a download needs at least 2 such lines";
     return {};
+  } else if (fit_share < 0.3) {
+    std::snprintf(text, sizeof text,
+                  "lines that begin with a tag and indented lines are at most %.1f%% of the %llu "
+                  "lines with text, and a download needs at least 30%%",
+                  100.0 * fit_share, lines);
+  } else {
+    return best;
   }
-  return best;
+  why_not = text;
+  return {};
 }
 
 }  // namespace citeweld

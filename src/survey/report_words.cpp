@@ -23,6 +23,7 @@ std::string Percent(std::uint64_t part, std::uint64_t whole) {
 }
 
 std::string ShellWord(const std::string& word) {
+  if (const std::string printed = PrintedName(word); printed != word) return printed;
   bool plain = !word.empty();
   for (char c : word) {
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -57,15 +58,25 @@ std::string Joined(const std::vector<std::string>& items, const char* between) {
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8Length(text, i);
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (length == 0) {
+      out += "\\ufffd";  // a byte that is no UTF-8: the replacement character
+      i += 1;
+      continue;
+    }
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
+    } else if (c < 0x20 || c == 0x7F) {
       out += Format("\\u%04x", c);
+    } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      out += Format("\\u%04x", static_cast<unsigned char>(text[i + 1]));  // a C1 control
     } else {
-      out += static_cast<char>(c);
+      out.append(text, i, length);
     }
+    i += length;
   }
   return out + "\"";
 }

@@ -30,7 +30,9 @@ std::string Format(const char* format, Values... values) {
   return text;
 }
 
-/// A JSON string for `text`.
+/// A JSON string for `text`, valid whatever its bytes: control characters
+/// (C0, DEL, C1) as \u escapes, and each byte that is not UTF-8 replaced
+/// by U+FFFD, written \ufffd.
 std::string JsonString(const std::string& text);
 
 }  // namespace report_words

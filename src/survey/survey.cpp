@@ -106,7 +106,19 @@ class Surveyor {
     trial_.emplace(sample_, found_.layout, *tally_);
     // The trial keeps what it needs of the sample.
     sample_ = SurveySample();
-    if (beside) searcher_ = std::thread([this] { searched_ = trial_->Search(search_why_); });
+    if (!beside) return;
+    try {
+      searcher_ = std::thread([this] {
+        try {
+          searched_ = trial_->Search(search_why_);
+        } catch (...) {
+          search_failure_ = std::current_exception();
+        }
+      });
+    } catch (const std::exception&) {
+      // No thread to be had (a limit on threads or memory): Finish()
+      // searches on this one.
+    }
   }
 
   ~Surveyor() {
@@ -124,6 +136,7 @@ class Surveyor {
     StartTrial(false);
     if (searcher_.joinable()) {
       searcher_.join();
+      if (search_failure_) std::rethrow_exception(search_failure_);
     } else if (!labels) {
       searched_ = trial_->Search(search_why_);
     }
@@ -247,6 +260,7 @@ class Surveyor {
   bool decided_ = false;
   std::optional<LabelTrial> trial_;
   std::thread searcher_;  // the search beside the reading of the parts
+  std::exception_ptr search_failure_;
   TrialOutcome searched_;
   std::string search_why_;
 };
@@ -307,16 +321,22 @@ SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   bounds.push_back(size);
   std::vector<Surveyor::Part> results(parts);
   std::vector<std::exception_ptr> failures(parts);
+  const auto scan = [&](std::size_t i) {
+    try {
+      FileRange part(file, bounds[i], bounds[i + 1]);
+      surveyor.ScanPart(part, bounds[i], results[i]);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
   std::vector<std::thread> workers;
+  workers.reserve(parts);  // no allocation once threads run
   for (std::size_t i = 0; i < parts; ++i) {
-    workers.emplace_back([&, i] {
-      try {
-        FileRange part(file, bounds[i], bounds[i + 1]);
-        surveyor.ScanPart(part, bounds[i], results[i]);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    });
+    try {
+      workers.emplace_back(scan, i);
+    } catch (const std::exception&) {
+      scan(i);  // no thread to be had (a limit on threads or memory): on this one
+    }
   }
   for (std::thread& worker : workers) worker.join();
   for (std::size_t i = 0; i < parts; ++i) {

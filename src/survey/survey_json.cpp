@@ -100,6 +100,13 @@ std::string Suggested(const SurveyFindings& f) {
          ", \"warnings\": " + Strings(f.trial.warnings) + ", \"left_out\": " + List(left_out) + "}";
 }
 
+std::string SuggestedByTag(const TagReadingPlan& plan) {
+  const TagLayout& l = plan.layout;
+  return "{\"opening_tag\": " + JsonString(l.opening_tag) +
+         ", \"end_tag\": " + (l.end_tag.empty() ? "null" : JsonString(l.end_tag)) +
+         ", \"labels\": " + Strings(plan.labels) + "}";
+}
+
 }  // namespace
 
 std::string SurveyJson(const SurveyFindings& f, const std::string& name) {
@@ -110,6 +117,7 @@ std::string SurveyJson(const SurveyFindings& f, const std::string& name) {
   o.Key("suggested", f.suggested ? Suggested(f) : "null");
   o.Key("no_suggestion", f.suggested ? "null"
                                      : JsonString(f.layout.Found() ? f.no_suggestion : f.no_layout));
+  o.Key("suggested_by_tag", f.by_tag ? SuggestedByTag(*f.by_tag) : "null");
   return o.Close();
 }
 

@@ -1,6 +1,7 @@
 // The report of a survey that a person reads.
 #include <string>
 
+#include "files/file_names.h"
 #include "survey/report_words.h"
 #include "survey/survey.h"
 
@@ -29,7 +30,7 @@ std::string LayoutName(const Layout& layout) {
 
 // Download, Size, Text and Longest.
 std::string BytesPart(const ByteFacts& b, const std::string& name) {
-  std::string r = "Download   " + name + "\n";
+  std::string r = "Download   " + PrintedName(name) + "\n";
   r += "Size       " + Count(b.size) + " bytes, " + Count(b.lines) + " lines; line ends " +
        LineEnds(b) + "\n";
   r += "Text       " + (b.utf8 ? std::string("valid UTF-8")
@@ -81,12 +82,49 @@ std::string TagTable(const SurveyFindings& f) {
   return r + "\n";
 }
 
+// `items` after `lead`, wrapped before column 100 with `indent` blanks.
+std::string Wrapped(const std::string& lead, const std::vector<std::string>& items,
+                    std::size_t indent) {
+  std::string text = lead;
+  std::size_t column = lead.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+    if (i > 0 && column + 1 + item.size() > 99) {
+      text += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (i > 0) {
+      text += ' ';
+      ++column;
+    }
+    text += item;
+    column += item.size();
+  }
+  return text + "\n";
+}
+
+// The reading by tag: the command, the records and the fields it writes.
+std::string ByTagPart(const TagReadingPlan& plan, const SurveyFindings& f, const std::string& name) {
+  std::string r = "Suggested  citeweld convert " + ShellWord(name) + " " + ShellWord(OutputName(name)) +
+                  "\n";
+  r += "  reads by tag: one row per record, every field its tag's whole text, every value of a "
+       "repeated tag\n";
+  const TagLayout& l = plan.layout;
+  r += "  records    " + Count(f.citations) + ", each from " + l.opening_tag + " to " +
+       (l.end_tag.empty() ? "the next " + l.opening_tag : l.end_tag) + "\n";
+  std::vector<std::string> fields;
+  for (const DefaultField& field : plan.fields) {
+    fields.push_back(Joined(field.tags, " and ") + " (" + field.name + ")");
+  }
+  if (fields.empty()) return r + "  fields     none of those asked for first: list tags with -l\n";
+  return r + Wrapped("  fields     ", fields, 13);
+}
+
 // The parameters for the form, how they fared, and what they leave out.
 std::string SuggestionPart(const SurveyFindings& f, const std::string& name) {
   const SuggestedParameters& s = *f.suggested;
-  std::string r = "Suggested  labels " + Joined(s.Labels, " ") +
+  std::string r = "Form       labels " + Joined(s.Labels, " ") +
                   Format(", label length %d, data column %d\n", s.LabelLength, s.DataColumn);
-  r += "  citeweld convert -w " + std::to_string(s.LabelLength) + " -c " +
+  r += "  citeweld convert --form-rules -w " + std::to_string(s.LabelLength) + " -c " +
        std::to_string(s.DataColumn) + " -l " + Joined(s.Labels, ",") + " " + ShellWord(name) + " " +
        ShellWord(OutputName(name)) + "\n";
   r += Format("  form: Number of Fields %zu, Field Label Length %d, Beginning Data Column %d,\n",
@@ -122,7 +160,9 @@ std::string SurveyReport(const SurveyFindings& f, const std::string& name) {
   }
   r += LayoutPart(f);
   r += TagTable(f);
-  if (!f.suggested) return r + "Suggested  nothing: " + f.no_suggestion + "\n";
+  if (!f.by_tag) return r + "Suggested  nothing: " + f.no_suggestion + "\n";
+  r += ByTagPart(*f.by_tag, f, name);
+  if (!f.suggested) return r + "Form       nothing: " + f.no_suggestion + "\n";
   return r + SuggestionPart(f, name);
 }
 

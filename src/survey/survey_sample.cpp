@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 namespace citeweld {
 
@@ -14,12 +15,22 @@ void SurveySample::AddLine(const ScannedLine& line, const LineShape& shape) {
   lines_.push_back(kept);
 }
 
+namespace {
+
+// Tags that stand once at the start of a file, before its first record:
+// the name of the export and its version.
+bool IsFileHeader(std::string_view tag) { return tag == "FN" || tag == "VR"; }
+
+}  // namespace
+
 std::string ChooseOpeningTag(const SurveySample& sample, const Layout& layout) {
   std::vector<std::pair<std::string, std::size_t>> starts;  // in order of first start
   bool after_gap = true;
   for (const SurveySample::Line& line : sample.Lines()) {
-    if (layout.IsLabel(line.shape) && after_gap) {
+    const bool label = layout.IsLabel(line.shape);
+    if (label && after_gap) {
       const std::string tag(TagOf(line.shape, line.Head()));
+      if (IsFileHeader(tag)) continue;  // the block's records begin after it
       auto it = std::find_if(starts.begin(), starts.end(),
                              [&](const auto& entry) { return entry.first == tag; });
       if (it == starts.end()) {
@@ -28,7 +39,7 @@ std::string ChooseOpeningTag(const SurveySample& sample, const Layout& layout) {
         ++it->second;
       }
     }
-    if (layout.IsLabel(line.shape)) after_gap = false;
+    if (label) after_gap = false;
     if (line.shape.kind == LineKind::kBlank) after_gap = true;
   }
   std::string best;

@@ -82,11 +82,18 @@ TEST(ConvertSamplesTest, SameBytesAsTheFullScreenProgram) {
       {2, 7, {"TY", "AU", "ER"}},
       {4, 1, {"TY", "ER"}},
   };
+  const std::vector<Parameters> web_of_science = {
+      {2, 4, {"PT", "AU", "TI", "SO", "PY", "ER"}},
+      {2, 4, {"PT", "TI", "AU"}},
+      {2, 3, {"PT", "AU", "ER"}},
+  };
   std::size_t compared = 0;
   for (const auto& entry : fs::directory_iterator(CITEWELD_SAMPLES_DIR)) {
     const std::string name = entry.path().filename().string();
     if (name == "README.md") continue;
-    const auto& sets = name.starts_with("ris-") ? ris : medline;
+    const auto& sets = name.starts_with("ris-")   ? ris
+                       : name.starts_with("wos-") ? web_of_science
+                                                  : medline;
     for (const Parameters& p : sets) {
       testing::TempDir dir;
       fs::copy(entry.path(), dir.path() / "download.txt");

@@ -174,6 +174,37 @@ TEST(ConvertTest, FailuresGiveOneLineInTheProgramsOwnMessages) {
   }
 }
 
+// Names holding a terminal's title sequence reach the messages quoted.
+TEST(ConvertTest, NamesWithControlCharactersAreQuotedInEveryMessage) {
+  TempDir dir;
+  const std::string name = "d\x1b]0;x\x07.txt";
+  dir.WriteFile(name, kClean);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // a line of what is written to standard error
+  } cases[] = {
+      {{"-l", "PMID,TI", "-w", "4", "-c", "7", name, "o\x1b.csv"},
+       "citeweld: 1 citation row written to $'o\\033.csv'; 6 lines read, 3 kept, 3 left out\n"},
+      {{"-l", "PMID,TI", "-w", "4", "-c", "7", "no" + name, "out.csv"},
+       "citeweld: $'nod\\033]0;x\\007.txt': File Not Found (error 53)\n"},
+      {{"-l", "PMID,TI", "-w", "4", "-c", "7", name, "nodir\x1b/out.csv"},
+       "citeweld: $'nodir\\033/out.csv': Invalid Path Name (error 76)\n"},
+      {{name, "out.csv"},
+       "citeweld: $'d\\033]0;x\\007.txt': no parameters to suggest: no tag is in every citation; "
+       "give -l, -w and -c\n"},
+      {{"-l", "PMID,TI", "-w", "4", "-c", "7", name, name},
+       "citeweld: $'d\\033]0;x\\007.txt': is the same file as the download "
+       "$'d\\033]0;x\\007.txt'; nothing was written\n"},
+      {{"--\x1b]0;x", "a", "b"}, "citeweld: $'--\\033]0;x': unknown option\n"},
+      {{"a", "b", "c\x1b"}, "citeweld: convert: too many operands: $'c\\033'\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Convert(c.args);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << c.err << "\n" << run.err;
+    EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << c.err;
+  }
+}
+
 TEST(ConvertTest, RefusesAnOutputThatIsTheDownload) {
   TempDir dir;
   dir.WriteFile("download.txt", kClean);

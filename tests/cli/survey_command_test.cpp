@@ -41,6 +41,9 @@ TEST(SurveyCommandTest, StatusesAndMessages) {
   } cases[] = {
       {{}, 2, usage},
       {{"--csv", "a.txt"}, 2, "citeweld: survey: unknown option --csv\n" + usage},
+      {{"-jx", "a.txt"}, 2, "citeweld: survey: unknown option -jx\n" + usage},  // the whole word
+      {{"--json=yes", "a.txt"}, 2, "citeweld: survey: unknown option --json=yes\n" + usage},
+      {{"--", "-dash.txt"}, 1, "citeweld: -dash.txt: File Not Found (error 53)\n"},  // "--" ends options
       {{"a.txt", "b.txt"}, 2, "citeweld: survey: one download only\n" + usage},
       {{"nosuch.txt"}, 1, "citeweld: nosuch.txt: File Not Found (error 53)\n"},
       {{"folder"}, 1, "citeweld: folder: Invalid Path Name (error 75)\n"},
@@ -68,7 +71,7 @@ TEST(SurveyCommandTest, ReportAndJson) {
   EXPECT_NE(out.find("Citations  10, each beginning with PMID\n"), std::string::npos) << out;
   EXPECT_NE(out.find("AU           88       10  100.0%              0    17\n"), std::string::npos)
       << out;
-  EXPECT_NE(out.find("  citeweld convert -w 4 -c 7 -l PMID,"), std::string::npos) << out;
+  EXPECT_NE(out.find("  citeweld convert --form-rules -w 4 -c 7 -l PMID,"), std::string::npos) << out;
   EXPECT_NE(out.find("tried on all 10 citations: 10 right"), std::string::npos) << out;
   EXPECT_NE(
       out.find(
@@ -92,6 +95,28 @@ TEST(SurveyCommandTest, ReportAndJson) {
   }
   EXPECT_EQ(out.front(), '{');
   EXPECT_EQ(out.substr(out.size() - 2), "}\n");
+}
+
+// A name holding a terminal's title sequence and a byte that is no UTF-8:
+// quoted in the report and the messages, valid in the JSON.
+TEST(SurveyCommandTest, NamesReachNoTerminalRawAndTheJsonStaysValid) {
+  testing::TempDir dir;
+  const std::string name = "a\x1b]0;x\x07\xff.txt";
+  dir.WriteFile(name, "TY  - JOUR\nTI  - A\nAU  - B\nPY  - 2001\nER  -\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string printed;  // a line of what is printed
+  } cases[] = {
+      {{name}, "Download   $'a\\033]0;x\\007\\377.txt'\n"},
+      {{name, "--json"}, "  \"download\": \"a\\u001b]0;x\\u0007\\ufffd.txt\",\n"},
+      {{"no" + name}, "citeweld: $'noa\\033]0;x\\007\\377.txt': File Not Found (error 53)\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out, err;
+    Survey(c.args, out, err);
+    EXPECT_NE((out + err).find(c.printed), std::string::npos) << c.printed << "\n" << out << err;
+    EXPECT_EQ((out + err).find_first_of("\x1b\x07\xff"), std::string::npos) << c.printed;
+  }
 }
 
 TEST(SurveyCommandTest, StandardInput) {

@@ -3,6 +3,7 @@
 // that a signal must not leave behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -87,6 +88,119 @@ TEST(NamedFilesTest, ASignalThatEndsTheProgramFindsEveryTemporaryFilePrepared) {
   RemovePreparedPaths();  // what the end-signal handlers do before they exit
   EXPECT_EQ(Entries(dir), 1u);
   EXPECT_EQ(dir.ReadFile("data.txt"), "old");
+}
+
+TEST(NamedFilesTest, NamesWithControlCharactersArePrintedQuoted) {
+  struct Case {
+    const char* what;
+    std::string name, printed;
+  } cases[] = {
+      {"plain", "out put.csv", "out put.csv"},
+      {"UTF-8 letters", "r\xc3\xa9sum\xc3\xa9.ris", "r\xc3\xa9sum\xc3\xa9.ris"},
+      {"a terminal title sequence", "a\x1b]0;x\x07.ris", "$'a\\033]0;x\\007.ris'"},
+      {"a line end and DEL", "a\nb\x7f", "$'a\\012b\\177'"},
+      {"a C1 control (CSI)", "a\xc2\x9b" "2J", "$'a\\302\\2332J'"},
+      {"bytes that are no UTF-8", "a\xff\xc3", "$'a\\377\\303'"},
+      {"quotes and backslashes beside a control", "it's\\\t", "$'it\\'s\\\\\\011'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintedName(c.name), c.printed) << c.what;
+  EXPECT_EQ(ShownName("a\x1b"), "$'a\\033'") << "messages name files printed";
+}
+
+// Replaces the file `name` with "new" through the command line's replace.
+void Replace(const std::string& name) {
+  ReplacementFile file = ReplacementFile::CreateNamed(name);
+  file.Write("new", 3);
+  file.Commit();
+}
+
+TEST(NamedFilesTest, AReplacementNeverCarriesTheSetIdAndStickyBits) {
+  struct Case {
+    const char* what;
+    mode_t before, after;
+  } cases[] = {
+      {"set-user-ID and set-group-ID", 06755, 0755},
+      {"sticky", 01644, 0644},
+      {"plain", 0640, 0640},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.WriteFile("out.csv", "old");
+    ASSERT_EQ(::chmod("out.csv", c.before), 0) << c.what;
+    Replace("out.csv");
+    struct stat st;
+    ASSERT_EQ(::stat("out.csv", &st), 0) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, c.after) << c.what;
+    EXPECT_EQ(dir.ReadFile("out.csv"), "new") << c.what;
+  }
+}
+
+TEST(NamedFilesTest, AReplacementKeepsTheOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  struct Case {
+    const char* what;
+    uid_t uid;
+    gid_t gid;
+    mode_t before, after;
+  } cases[] = {
+      {"another user's file", 65534, 65534, 0640, 0640},
+      {"another user's set-user-ID file", 65534, 65534, 06755, 0755},
+      {"root's file in another group", 0, 65534, 0660, 0660},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.WriteFile("out.csv", "old");
+    ASSERT_EQ(::chown("out.csv", c.uid, c.gid), 0) << c.what;
+    ASSERT_EQ(::chmod("out.csv", c.before), 0) << c.what;
+    Replace("out.csv");
+    struct stat st;
+    ASSERT_EQ(::stat("out.csv", &st), 0) << c.what;
+    EXPECT_EQ(st.st_uid, c.uid) << c.what;
+    EXPECT_EQ(st.st_gid, c.gid) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, c.after) << c.what;
+  }
+}
+
+TEST(NamedFilesTest, ALinkToAFileNotMadeYetCreatesThatFileAndStays) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "real");
+  fs::create_symlink("real/new.csv", dir.path() / "link.csv");
+  Replace("link.csv");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.csv"));
+  EXPECT_EQ(dir.ReadFile("real/new.csv"), "new");
+  EXPECT_EQ(Entries(dir), 2u);
+  // A link into a directory that does not exist fails as the path does.
+  fs::create_symlink("nodir/new.csv", dir.path() / "lost.csv");
+  try {
+    Replace("lost.csv");
+    ADD_FAILURE() << "replaced through a link into no directory";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.ErrorNumber, 76);
+  }
+}
+
+// The temporary name adds 17 bytes to the output's; a name that fits the
+// directory is replaced whatever its length.
+TEST(NamedFilesTest, EveryNameThatFitsCanBeReplaced) {
+  struct Case {
+    std::size_t length;
+    int error;  // 0: replaced
+  } cases[] = {{238, 0}, {239, 0}, {255, 0}, {256, 64}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string name(c.length, 'n');
+    int error = 0;
+    try {
+      Replace(name);
+    } catch (const Failure& failure) {
+      error = failure.ErrorNumber;
+    }
+    EXPECT_EQ(error, c.error) << c.length << " bytes";
+    EXPECT_EQ(Entries(dir), c.error == 0 ? 1u : 0u) << c.length << " bytes";
+    if (c.error == 0) {
+      EXPECT_EQ(dir.ReadFile(name), "new") << c.length << " bytes";
+    }
+  }
 }
 
 }  // namespace

@@ -176,6 +176,33 @@ TEST(SurveyTest, SaysPlainlyWhenNothingFits) {
   EXPECT_NE(json.find("\"suggested\": null"), std::string::npos) << json;
 }
 
+// Each rule a layout must meet has its own words when it fails.
+TEST(SurveyTest, SaysWhichRuleNoLayoutMeets) {
+  const auto prose = [](int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "prose\n";
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text, why;
+  } cases[] = {
+      {"a single line", "TI  - Alone\n",
+       "only 1 line begins with a tag, and a download needs at least 2 such lines"},
+      {"mostly prose", "TI  - One\nAU  - Two\n" + prose(10),
+       "at most 16.7% of the 12 lines with text begin with a tag of one width, and a download "
+       "needs at least 20%"},
+      {"tags, but little else that fits", "TI  - One\nAU  - Two\n" + prose(7),
+       "lines that begin with a tag and indented lines are at most 22.2% of the 9 lines with "
+       "text, and a download needs at least 30%"},
+  };
+  for (const Case& c : cases) {
+    const SurveyFindings f = SurveyText(c.text);
+    EXPECT_FALSE(f.layout.Found()) << c.what;
+    EXPECT_EQ(f.no_layout, c.why) << c.what;
+  }
+}
+
 TEST(SurveyTest, NoSuggestionWithoutATagInEveryCitation) {
   const SurveyFindings f = SurveyText("PMID- 1\nTI  - A\n\nPMID- 2\nAU  - B\n\nPMID- 3\nSO  - C\n");
   ASSERT_TRUE(f.layout.Found());
@@ -183,7 +210,9 @@ TEST(SurveyTest, NoSuggestionWithoutATagInEveryCitation) {
   EXPECT_FALSE(f.suggested);
   EXPECT_EQ(f.no_suggestion,
             "no tag besides PMID is in every citation, so no label list can end every record");
-  EXPECT_NE(SurveyReport(f, "x").find("Suggested  nothing: no tag besides PMID"),
+  // The reading by tag reads it all the same; only the form has nothing.
+  EXPECT_NE(SurveyReport(f, "x").find("Suggested  citeweld convert x x.csv\n"), std::string::npos);
+  EXPECT_NE(SurveyReport(f, "x").find("Form       nothing: no tag besides PMID"),
             std::string::npos);
 }
 

@@ -1,0 +1,275 @@
+// `citeweld convert` reading by tag: every sample without options, several
+// downloads into one output, the options of the reading, its refusals and
+// its account, and downloads that can be read only once.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/convert.h"
+#include "support/temp_dir.h"
+
+namespace citeweld {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+using testing::TempDir;
+
+std::string Sample(const std::string& name) {
+  return (fs::path(CITEWELD_SAMPLES_DIR) / name).string();
+}
+
+struct Ran {
+  int status;
+  std::string err;
+};
+
+Ran Convert(const std::vector<std::string>& args) {
+  CaptureStderr();
+  const int status = RunConvert(args);
+  return {status, GetCapturedStderr()};
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// RFC 4180 rows of quoted fields, CR LF after each; fails the test on
+// anything else.
+std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t i = 0;
+  while (i < csv.size()) {
+    std::vector<std::string> row;
+    for (;;) {
+      EXPECT_EQ(csv[i], '"') << "at byte " << i;
+      std::string field;
+      for (++i; i < csv.size(); ++i) {
+        if (csv[i] != '"') {
+          field += csv[i];
+        } else if (i + 1 < csv.size() && csv[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          break;
+        }
+      }
+      row.push_back(field);
+      ++i;
+      if (csv.compare(i, 2, "\r\n") == 0) break;
+      EXPECT_EQ(csv[i], ',') << "at byte " << i;
+      ++i;
+    }
+    i += 2;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(ConvertByTagTest, EverySampleWithoutOptions) {
+  struct Record {
+    std::size_t row;  // from 1, after the header
+    std::string title, authors, source, year;
+  };
+  // clang-format off
+  struct Case {
+    const char* sample;
+    std::vector<std::string> header;
+    std::size_t records;
+    std::vector<Record> checks;  // written out by hand from the download
+  } cases[] = {
+      {"medline-biopython-1.txt", {"PMID", "TI", "AU", "JT", "DP", "VI", "IP", "PG", "AB"}, 1,
+       {{1, "The Bio* toolkits--a brief overview.", "Mangalam H", "Briefings in bioinformatics", "2002 Sep"}}},
+      {"medline-biopython-2.txt", {"PMID", "TI", "AU", "JT", "DP", "VI", "IP", "PG", "AID", "AB"}, 4,
+       {{1, "A high level interface to SCOP and ASTRAL implemented in python.",
+         "Casbon JA; Crooks GE; Saqi MA", "BMC bioinformatics", "2006"},
+        {2, "GenomeDiagram: a python package for the visualization of large-scale genomic data.",
+         "Pritchard L; White JA; Birch PR; Toth IK", "Bioinformatics (Oxford, England)", "2006 Mar 1"}}},
+      {"medline-rayyan-crlf.nbib", {"PMID", "TI", "AU", "JT", "DP", "VI", "IP", "PG", "AID", "AB"}, 10,
+       {{1, "Breast cancer: basics, screening, diagnostics and treatment.", "W\xC3\xB6rmann B",
+         "Medizinische Monatsschrift fur Pharmazeuten", "2017 Feb"}}},
+      {"medline-rispy-10records.txt", {"PMID", "TI", "AU", "JT", "DP", "VI", "IP", "PG", "AID", "AB"}, 10,
+       {{1, "Time lapse: A glimpse into prehistoric genomics.", "Griffin DK; Larkin DM; O'Connor RE",
+         "European journal of medical genetics", "2020 Feb"}}},
+      {"ris-sciencedirect-jabref.ris", {"T1", "AU", "JO", "PY", "VL", "SP", "EP", "DO", "AB"}, 1,
+       {{1, "Phase separation and \xCF\x89 transformation in binary V-Ti and ternary V-Ti-Cr alloys",
+         "Ghosh, Chanchal; Basu, Joysurya; Ramachandran, Divakar; Mohandas, E.", "Acta Materialia",
+         "2016/12//"}}},
+      {"ris-scopus-bibx-cut.ris", {"TI", "AU", "T2", "PY", "VL", "IS", "SP", "EP", "DO"}, 43,
+       {{1, "FORC signatures and switching-field distributions of dipolar coupled nanowire-based hysterons",
+         "Pierrot, A.; B\xC3\xA9ron, F.; Blon, T.", "Journal of Applied Physics", "2020"},
+        {2, "Design of 4/6 ITI-mitigating error correction modulation code for ultra-high-density "
+            "bit-patterned media recording systems", "Nguyen, C.D.", "Electronics Letters", "2020"}}},
+      {"wos-wosfile-50.txt", {"UT", "TI", "AU", "SO", "PY", "VL", "IS", "BP", "EP", "DI", "AB"}, 50,
+       {{1, "Knowledge networks as channels and conduits: The effects of spillovers in the Boston "
+            "biotechnology community", "Owen-Smith, J; Powell, WW", "ORGANIZATION SCIENCE", "2004"}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    TempDir dir;
+    const Ran run = Convert({Sample(c.sample), "out.csv"});
+    ASSERT_EQ(run.status, 0) << c.sample << ": " << run.err;
+    const auto rows = CsvRows(dir.ReadFile("out.csv"));
+    ASSERT_EQ(rows.size(), c.records + 1) << c.sample << ": a header and one row per record";
+    EXPECT_EQ(rows[0], c.header) << c.sample;
+    for (const auto& row : rows) EXPECT_EQ(row.size(), c.header.size()) << c.sample;
+    const auto column = [&](const char* tag) {
+      for (std::size_t i = 0; i < c.header.size(); ++i) {
+        if (c.header[i] == tag) return i;
+      }
+      return c.header.size();
+    };
+    const std::size_t title = std::min(column("TI"), column("T1"));
+    const std::size_t source = std::min({column("JT"), column("JO"), column("T2"), column("SO")});
+    const std::size_t year = std::min(column("DP"), column("PY"));
+    for (const Record& r : c.checks) {
+      const auto& row = rows[r.row];
+      EXPECT_EQ(row[title], r.title) << c.sample << " record " << r.row;
+      EXPECT_EQ(row[column("AU")], r.authors) << c.sample << " record " << r.row;
+      EXPECT_EQ(row[source], r.source) << c.sample << " record " << r.row;
+      EXPECT_EQ(row[year], r.year) << c.sample << " record " << r.row;
+    }
+  }
+  // In the second Web of Science record, all 24 authors, one per line.
+  TempDir dir;
+  ASSERT_EQ(Convert({"-l", "AU", Sample("wos-wosfile-50.txt"), "authors.csv"}).status, 0);
+  const std::string second = CsvRows(dir.ReadFile("authors.csv"))[2][0];
+  EXPECT_EQ(second.rfind("Kerrien, S; Alam-Faruque, Y; Aranda, B;", 0), 0u) << second;
+  EXPECT_EQ(std::count(second.begin(), second.end(), ';'), 23) << second;
+}
+
+TEST(ConvertByTagTest, SeveralDownloadsGoIntoOneOutputUnderOneHeader) {
+  TempDir dir;
+  dir.WriteFile("a.txt", "PMID- 1\nTI  - One\n\nPMID- 2\nTI  - Two\n");
+  dir.WriteFile("b.txt", "PMID- 3\nTI  - Three\nAU  - X\n");
+  const Ran run = Convert({"a.txt", "b.txt", "both.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.ReadFile("both.csv"),
+            "\"PMID\",\"TI\",\"AU\"\r\n\"1\",\"One\",\"\"\r\n\"2\",\"Two\",\"\"\r\n"
+            "\"3\",\"Three\",\"X\"\r\n")
+      << "the fields that any of the downloads has";
+  EXPECT_NE(run.err.find("citeweld: 3 records written to both.csv, each field its tag's whole text\n"
+                         "citeweld: records per download: a.txt 2, b.txt 1\n"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(ConvertByTagTest, OptionsOfTheReading) {
+  TempDir dir;
+  dir.WriteFile("d.txt",
+                "PMID- 1\nTI  - A \"quoted\" title\nAU  - X\nAU  - Y\n\nPMID- 2\nTI  - B\nAU  - Z\n");
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string output;
+  } cases[] = {
+      {"tags separated by blanks, another joiner, no header",
+       {"-q", "-l", "TI AU", "--join", " | ", "--no-header"},
+       "\"A \"\"quoted\"\" title\",\"X | Y\"\r\n\"B\",\"Z\"\r\n"},
+      {"JSON Lines: a tag that repeats is a list in every record",
+       {"-q", "-l", "PMID,AU", "--format", "jsonl"},
+       "{\"PMID\": \"1\", \"AU\": [\"X\", \"Y\"]}\n{\"PMID\": \"2\", \"AU\": [\"Z\"]}\n"},
+      {"JSON Lines without a survey: every tag a list",
+       {"-q", "-l", "PMID,AU", "-w", "4", "-c", "7", "--opener", "PMID", "--format=jsonl"},
+       "{\"PMID\": [\"1\"], \"AU\": [\"X\", \"Y\"]}\n{\"PMID\": [\"2\"], \"AU\": [\"Z\"]}\n"},
+      {"a given opening tag: records from AU to AU", {"-q", "-l", "TI", "--opener", "AU"},
+       "\"TI\"\r\n\"\"\r\n\"B\"\r\n\"\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"d.txt", "out.txt"});
+    const Ran run = Convert(args);
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(dir.ReadFile("out.txt"), c.output) << c.what;
+  }
+
+}
+
+TEST(ConvertByTagTest, RefusalsOfTheReadingByTag) {
+  TempDir dir;
+  dir.WriteFile("d.txt", "PMID- 1\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--form-rules", "--opener", "PMID", "d.txt", "o.csv"},
+       "--opener: is for the reading by tag, not for --form-rules"},
+      {{"--form-rules", "--format", "jsonl", "d.txt", "o.csv"},
+       "--format: is for the reading by tag, not for --form-rules"},
+      {{"--form-rules", "d.txt", "d.txt", "o.csv"}, "convert: too many operands: \"o.csv\""},
+      {{"--format", "xml", "d.txt", "o.csv"}, "--format: \"xml\" is neither csv nor jsonl"},
+      {{"-l", "TI,AU,TI", "d.txt", "o.csv"}, "-l/--labels: tag \"TI\" is listed twice"},
+      {{"-l", " , ", "d.txt", "o.csv"}, "-l/--labels: no tags"},
+      {{"-w", "4", "-c", "5", "d.txt", "o.csv"},
+       "-c/--data-column: column 5 leaves no room for the tags of length 4 and a blank"},
+      {{"-", "-", "o.csv"}, "convert: standard input (\"-\") can be read only once"},
+  };
+  for (const Case& c : cases) {
+    const Ran run = Convert(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "citeweld: " + c.message);
+    EXPECT_FALSE(dir.Exists("o.csv")) << c.message;
+  }
+}
+
+TEST(ConvertByTagTest, TheAccountSaysWhatWasLeftOut) {
+  TempDir dir;
+  dir.WriteFile("d.txt",
+                "SEARCH 1\n\nPMID- 1\nTI  - A\nMH  - x\nMH  - y\n\nPage 2\nAU  - B\n\n"
+                "PMID- 2\nMH  - z\n");
+  const Ran run = Convert({"-l", "PMID,TI,AU", "d.txt", "out.csv"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
+            "citeweld: 2 records written to out.csv, each field its tag's whole text\n"
+            "citeweld: 1 line outside records passed over (before the first record, or after an "
+            "end tag)\n"
+            "citeweld: 1 untagged line after a blank line left out: a blank line ends a value in "
+            "records without an end tag\n"
+            "citeweld: tags left out: MH (3 values); list them with -l to keep them\n"
+            "citeweld: records without a value: TI in 1 record, AU in 1 record\n");
+}
+
+// Runs `convert` on a download that a writer thread feeds through a FIFO.
+std::string ThroughFifo(const std::vector<std::string>& options, const std::string& text) {
+  TempDir dir;
+  ::mkfifo("download.fifo", 0600);
+  std::thread writer([&] {
+    std::ofstream out("download.fifo", std::ios::binary);
+    out << text;
+  });
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"download.fifo", "out.csv"});
+  const Ran run = Convert(args);
+  writer.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  return dir.ReadFile("out.csv");
+}
+
+TEST(ConvertByTagTest, ADownloadThatCanBeReadOnceGivesTheSameRowsAsAFile) {
+  const std::string text = Read(Sample("medline-biopython-2.txt"));
+  for (const std::vector<std::string>& options :
+       std::vector<std::vector<std::string>>{{"-q"}, {"-q", "--form-rules"}}) {
+    TempDir dir;
+    dir.WriteFile("download.txt", text);
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"download.txt", "file.csv"});
+    ASSERT_EQ(Convert(args).status, 0);
+    const std::string from_file = dir.ReadFile("file.csv");
+    EXPECT_FALSE(from_file.empty());
+    EXPECT_EQ(ThroughFifo(options, text), from_file)
+        << "surveyed and converted from one reading" << (options.size() > 1 ? ", form rules" : "");
+  }
+}
+
+}  // namespace
+}  // namespace citeweld
