@@ -21,7 +21,8 @@
 //      bit 6: lines longer than 64 bytes fail (error 7); bit 7: see byte 4
 //
 // The checks: every value is non-empty and of a listed field; the reading
-// at the fuzzed chunking gives the same records as the whole input at once;
+// at the fuzzed chunking gives the same records as the whole input at once
+// with every line tracked, whose tracked lines are the record's in order;
 // the CSV reads back as RFC 4180 with every field quoted, the header and
 // one row per record of exactly the listed fields, each cell the record's
 // values joined; the JSON Lines read back as one object per record with
@@ -77,6 +78,19 @@ std::vector<std::string> TagsMet(std::string_view text, TagLayout layout) {
   return tags;
 }
 
+// The lines a tracking reader lists: the record's own, in order, each with
+// a tag the reader can name or none.
+void CheckLines(const TaggedRecord& record, const TagReader& reader) {
+  Check(!record.lines.empty() && record.lines.front().number == record.first_line,
+        "the opening line is not the first tracked");
+  for (std::size_t i = 0; i < record.lines.size(); ++i) {
+    const TaggedRecord::Line& line = record.lines[i];
+    Check(i == 0 || record.lines[i - 1].number < line.number, "tracked lines out of order");
+    Check(line.number <= reader.Counts().lines, "a tracked line not yet read");
+    Check(line.tag < 0 || !reader.TagName(line.tag).empty(), "a tracked line of a tag with no name");
+  }
+}
+
 struct Reading {
   std::vector<TaggedRecord> records;
   std::optional<int> error;
@@ -88,12 +102,13 @@ struct Reading {
 Reading ReadAll(std::string_view download, const TagLayout& layout,
                 const std::vector<std::string>& tags, const std::vector<bool>& lists,
                 std::string_view join, bool header, std::size_t chunk, std::size_t buffer,
-                std::size_t line_limit) {
+                std::size_t line_limit, bool track) {
   Reading reading;
   MemorySource memory(download, chunk);
   WithoutByteOrderMark source(memory);
   TextReader text(source, buffer, line_limit);
   TagReader reader(text, layout, tags);
+  if (track) reader.TrackLines();
   MemorySink csv_sink;
   MemorySink json_sink;
   CsvWriter csv(csv_sink, tags, std::string(join), header);
@@ -101,6 +116,7 @@ Reading ReadAll(std::string_view download, const TagLayout& layout,
   try {
     TaggedRecord record;
     while (reader.Next(record)) {
+      if (track) CheckLines(record, reader);
       csv.Write(record);
       json.Write(record);
       reading.records.push_back(record);
@@ -180,9 +196,10 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
   const std::size_t line_limit = (p[7] & 0x40) ? 64 : kMaxLineLength;
 
   const Reading small =
-      ReadAll(download, layout, tags, lists, join, header, chunk, buffer, line_limit);
+      ReadAll(download, layout, tags, lists, join, header, chunk, buffer, line_limit, false);
+  // The whole input at once, every line tracked: the same values all the same.
   const Reading whole =
-      ReadAll(download, layout, tags, lists, join, header, kWhole, kWhole, line_limit);
+      ReadAll(download, layout, tags, lists, join, header, kWhole, kWhole, line_limit, true);
   Check(!small.error || *small.error == error_number::kOutOfMemory, "a failure other than 7");
   Check(small.error == whole.error, "the failure depends on the chunking");
   Check(SameRecords(small.records, whole.records), "the records depend on the chunking");
