@@ -31,13 +31,14 @@ unit-asan: deps
 
 # Speed and memory of the conversion and the viewer, then a whole
 # conversion through the program in tmux, then the command line as whole
-# processes against cp and wc (not part of `make test`).
+# processes against cp, wc and Biopython (not part of `make test`).
 bench: build
 	@scripts/bench
 	@scripts/bench-program
 	@scripts/bench-cli
 
-# The conversion engine under libFuzzer (clang), for a bounded time.
+# The fuzz targets (the engine, the reading by tag) under libFuzzer (clang),
+# for a bounded time each.
 fuzz:
 	@scripts/fuzz
 

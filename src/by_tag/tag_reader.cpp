@@ -103,15 +103,16 @@ void TagReader::StartRecord(TaggedRecord& record) {
 void TagReader::FinishRecord(TaggedRecord& record) {
   in_record_ = false;
   ++counts_.records;
-  if (record.closed) return;
-  // No end tag closed the record: what followed a blank line is no value's.
-  counts_.dropped_after_blank += untagged_after_blank_;
-  for (const std::size_t i : tentative_lines_) {
-    record.lines[i].tag = -1;
-    record.lines[i].role = TaggedRecord::LineRole::kDropped;
+  if (!record.closed) {
+    // No end tag closed the record: what followed a blank line is no value's.
+    counts_.dropped_after_blank += untagged_after_blank_;
+    for (const std::size_t i : tentative_lines_) {
+      record.lines[i].tag = -1;
+      record.lines[i].role = TaggedRecord::LineRole::kDropped;
+    }
+    for (const auto& [value, firm] : tentative_) record.values[value].length = firm;
   }
-  if (tentative_.empty()) return;
-  for (const auto& [value, firm] : tentative_) record.values[value].length = firm;
+  // A tag line without text that no line continued holds no value.
   std::erase_if(record.values, [](const TaggedRecord::Value& v) { return v.length == 0; });
 }
 
