@@ -53,8 +53,8 @@ class Surveyor {
     Decide();
   }
 
-  /// A later part, counted on its own (safe on another thread: it only
-  /// reads what the first part decided).
+  /// A later part, counted on its own from the tags known so far (safe on
+  /// another thread while nothing is added).
   struct Part {
     ByteFacts bytes;
     ShapeCounts shapes;
@@ -62,7 +62,9 @@ class Surveyor {
   };
   void ScanPart(ByteSource& source, std::uint64_t offset, Part& part) const {
     LineScanner scanner(source, offset);
-    if (tally_) part.tally.emplace(found_.layout, found_.opening_tag);
+    part.tally.reset();
+    if (tally_) part.tally.emplace(TagTally::Following(*tally_));
+    part.shapes = ShapeCounts();
     scanner.Run([&](const ScannedLine& line) {
       const LineShape shape = ShapeOf(line);
       part.shapes.Add(shape);
@@ -70,6 +72,11 @@ class Surveyor {
     });
     part.bytes = scanner.Facts();
   }
+
+  /// True when `part`, counted from the tags known before the parts were
+  /// added, met more tags than the table holds: counted again from the tags
+  /// known now, it counts as a reading in one piece would.
+  bool CountAgain(const Part& part) const { return part.tally && part.tally->Overflowed(); }
 
   /// Adds a later part; parts after a Ctrl-Z are not text and add nothing.
   void Add(const Part& part) {
@@ -326,6 +333,10 @@ SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   for (std::thread& worker : workers) worker.join();
   for (std::size_t i = 0; i < parts; ++i) {
     if (failures[i]) std::rethrow_exception(failures[i]);
+    if (surveyor.CountAgain(results[i])) {
+      scan(i);
+      if (failures[i]) std::rethrow_exception(failures[i]);
+    }
     surveyor.Add(results[i]);
   }
   return surveyor.Finish();

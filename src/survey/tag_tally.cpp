@@ -11,6 +11,14 @@ TagTally::TagTally(Layout layout, std::string opening_tag)
   touched_.reserve(kMaxTags);
 }
 
+TagTally TagTally::Following(const TagTally& before) {
+  TagTally next(before.layout_, before.opening_);
+  for (const TagRow& row : before.rows_) {
+    next.Lookup(MakeLabelKey(row.tag.data(), row.tag.size(), row.tag.size()), row.tag);
+  }
+  return next;
+}
+
 int TagTally::Lookup(const LabelKey& key, std::string_view tag) {
   if (const int index = index_.Find(key); index >= 0) return index;
   if (rows_.size() >= kMaxTags) return -1;

@@ -34,6 +34,11 @@ class TagTally {
 
   TagTally(Layout layout, std::string opening_tag);
 
+  /// A tally of lines that follow `before`'s, starting from the tags it
+  /// knows (in its order, with no lines counted yet), so that its own
+  /// table fills up only where `before`'s would.
+  static TagTally Following(const TagTally& before);
+
   /// One line; `head` holds at least the tag and 8 readable bytes follow
   /// its start.
   void Add(const LineShape& shape, std::string_view head) {
@@ -70,6 +75,8 @@ class TagTally {
   std::uint64_t DataInPlace() const { return data_in_place_; }
   std::uint64_t ContinuationLines() const { return continuation_lines_; }
   std::uint64_t UntabledTagLines() const { return untabled_lines_; }
+  /// True when the table filled up and lines of further tags were met.
+  bool Overflowed() const { return untabled_lines_ > 0; }
   /// The commonest indent of continuation lines (0 when there are none) and
   /// the lines that have it.
   int ContinuationIndent(std::uint64_t& lines) const;

@@ -311,8 +311,10 @@ TEST(SurveyTest, ExplainsEachFault) {
 }
 
 TEST(SurveyTest, ReadingInPartsFindsTheSame) {
-  // Every sample, and a download that mixes line ends and ends in a Ctrl-Z
-  // in its last part, read in one piece and in many small parts.
+  // Every sample, a download that mixes line ends and ends in a Ctrl-Z in
+  // its last part, and one whose later part meets more tags than the table
+  // holds before its next opening line, read in one piece and in many small
+  // parts.
   testing::TempDir dir;
   std::string mixed;
   for (int i = 0; i < 300; ++i) {
@@ -323,21 +325,32 @@ TEST(SurveyTest, ReadingInPartsFindsTheSame) {
   }
   mixed += "\x1aPMID- 999\n";
   dir.WriteFile("mixed.txt", mixed);
-  std::vector<std::string> paths = {(dir.path() / "mixed.txt").string(),
-                                    Fixture("wos-plaintext.txt")};
-  for (const auto& entry : fs::directory_iterator(CITEWELD_SAMPLES_DIR)) {
-    if (entry.path().extension() != ".md") paths.push_back(entry.path().string());
-  }
   SurveyPlan plan;
   plan.parts_from = 0;
   plan.first_part = 2000;
   plan.min_part = 300;
   plan.max_parts = 7;
+  std::string many_tags;
+  for (int i = 0; i < 80; ++i) many_tags += "PMID- " + std::to_string(i) + "\nTI  - Title\n\n";
+  // The first part ends where the tags begin.
+  many_tags += "AB  - " + std::string(plan.first_part - many_tags.size() - 7, 'b') + "\n";
+  for (int i = 0; i < 300; ++i) many_tags += "X" + std::to_string(100 + i) + "- tag\n";
+  for (int i = 0; i < 11; ++i) {
+    many_tags += "PMID- " + std::to_string(i) + "\nTI  - " + std::string(3000, 'a') + "\n\n";
+  }
+  dir.WriteFile("many-tags.txt", many_tags);
+  std::vector<std::string> paths = {(dir.path() / "mixed.txt").string(),
+                                    (dir.path() / "many-tags.txt").string(),
+                                    Fixture("wos-plaintext.txt")};
+  for (const auto& entry : fs::directory_iterator(CITEWELD_SAMPLES_DIR)) {
+    if (entry.path().extension() != ".md") paths.push_back(entry.path().string());
+  }
   for (const std::string& path : paths) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     const std::string whole = SurveyJson(SurveyText(bytes), "x");
     const std::string parts = SurveyJson(SurveyFile(path, plan), "x");
+    if (path.find("many") != std::string::npos) { auto f1 = SurveyText(bytes); auto f2 = SurveyFile(path, plan); printf("DBG %zu %zu tags %zu %zu untab %zu %zu\n", (size_t)f1.citations, (size_t)f2.citations, f1.tags.size(), f2.tags.size(), (size_t)f1.untabled_lines, (size_t)f2.untabled_lines); }
     // The labels are tried on the first part only, so the suggestions may differ.
     EXPECT_EQ(parts.substr(0, parts.find("\"suggested\"")),
               whole.substr(0, whole.find("\"suggested\"")))
