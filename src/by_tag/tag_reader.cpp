@@ -35,6 +35,7 @@ TagReader::TagReader(TextReader& text, const TagLayout& layout,
   listed_names_ = listed;
   opening_ = KeyOf(layout_.opening_tag);
   has_end_ = !layout_.end_tag.empty();
+  refer_ = layout_.kind == TagLayout::Kind::kRefer;
   if (has_end_) end_ = KeyOf(layout_.end_tag);
 }
 
@@ -51,8 +52,10 @@ bool TagReader::Next(TaggedRecord& record) {
     if (ReadTagLine(line, layout_, tagged)) {
       const LabelKey key = KeyInLine(tagged.tag);
       const std::size_t data_start = DataStart(line, tagged);
-      if (key == opening_) {
+      // Refer records begin at the first tag line after a blank line.
+      if (refer_ ? !in_record_ : key == opening_) {
         pending_line_ = counts_.lines;
+        pending_tag_.assign(tagged.tag);
         pending_data_.assign(tagged.data);
         pending_data_start_ = data_start;
         have_pending_ = true;
@@ -74,6 +77,13 @@ bool TagReader::Next(TaggedRecord& record) {
         return true;
       }
     } else if (IsBlankLine(line)) {
+      if (in_record_ && refer_) {
+        // A blank line ends a refer record.
+        if (tracking_) Track(record, TaggedRecord::LineRole::kBlank, -1);
+        record.closed = true;
+        FinishRecord(record);
+        return true;
+      }
       if (in_record_) {
         open_.broken = true;
         if (tracking_) Track(record, TaggedRecord::LineRole::kBlank, -1);
@@ -96,8 +106,8 @@ void TagReader::StartRecord(TaggedRecord& record) {
   tentative_.clear();
   tentative_lines_.clear();
   untagged_after_blank_ = 0;
-  TagLine opening{layout_.opening_tag, pending_data_};
-  TagValue(record, opening, opening_, pending_data_start_);
+  const TagLine opening{pending_tag_, pending_data_};
+  TagValue(record, opening, refer_ ? KeyOf(pending_tag_) : opening_, pending_data_start_);
 }
 
 void TagReader::FinishRecord(TaggedRecord& record) {

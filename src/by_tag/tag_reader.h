@@ -64,7 +64,9 @@ struct TagReadingCounts {
 
 /// Reads a download by tag, one record at a time. A record begins at each
 /// line of the opening tag and ends at the end tag, at the next opening tag
-/// or at the end of the text; lines outside every record are passed over.
+/// or at the end of the text; in the refer layout it begins at the first
+/// tag line after a blank line and ends at the next blank line. Lines
+/// outside every record are passed over.
 /// A tag line starts a value of its tag (the rest of the line, trimmed); a
 /// line with text that is not a tag line continues the value before it,
 /// after one blank, trimmed, however it is indented. A blank line ends the
@@ -133,9 +135,11 @@ class TagReader {
   LabelKey opening_;
   LabelKey end_;
   bool has_end_ = false;
+  bool refer_ = false;  // records run from a tag line to a blank line
   bool in_record_ = false;
   bool have_pending_ = false;     // an opening line read that begins the next record
   std::uint64_t pending_line_ = 0;
+  std::string pending_tag_;
   std::string pending_data_;
   std::size_t pending_data_start_ = 0;
   Open open_;

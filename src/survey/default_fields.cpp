@@ -6,37 +6,55 @@
 namespace citeweld {
 namespace {
 
-enum class Family { kMedline, kRis, kWebOfScience, kOther };
+enum class Family { kMedline, kRis, kWebOfScience, kRefer, kOther };
 
 struct Candidates {
   const char* field;
   // Per family: the tags that hold the field, best first; "SP+EP" is a
   // field of two tags.
-  std::vector<std::string_view> medline, ris, web_of_science, other;
+  std::vector<std::string_view> medline, ris, web_of_science, refer, other;
+
+  const std::vector<std::string_view>& Of(Family family) const {
+    switch (family) {
+      case Family::kMedline: return medline;
+      case Family::kRis: return ris;
+      case Family::kWebOfScience: return web_of_science;
+      case Family::kRefer: return refer;
+      case Family::kOther: break;
+    }
+    return other;
+  }
 };
 
 const std::vector<Candidates>& Table() {
   static const std::vector<Candidates> table = {
-      {"identifier", {"PMID"}, {"ID", "AN"}, {"UT"}, {"PMID", "UT", "AN", "ID"}},
-      {"title", {"TI"}, {"TI", "T1"}, {"TI"}, {"TI", "T1"}},
-      {"authors", {"AU", "FAU"}, {"AU", "A1"}, {"AU", "AF"}, {"AU", "A1", "FAU", "AF"}},
+      {"identifier", {"PMID"}, {"ID", "AN"}, {"UT"}, {"%M"}, {"PMID", "UT", "AN", "ID"}},
+      {"title", {"TI"}, {"TI", "T1"}, {"TI"}, {"%T"}, {"TI", "T1"}},
+      {"authors", {"AU", "FAU"}, {"AU", "A1"}, {"AU", "AF"}, {"%A"}, {"AU", "A1", "FAU", "AF"}},
       {"source",
        {"JT", "TA", "SO"},
        {"T2", "JO", "JF", "JA", "J2"},
        {"SO", "J9", "JI"},
+       {"%J", "%B"},
        {"JT", "T2", "JO", "JF", "SO", "JA", "J2", "TA", "JI", "J9"}},
-      {"year", {"DP"}, {"PY", "Y1", "DA"}, {"PY"}, {"PY", "Y1", "DP", "YR"}},
-      {"volume", {"VI"}, {"VL"}, {"VL"}, {"VL", "VI", "VO"}},
-      {"issue", {"IP"}, {"IS"}, {"IS"}, {"IS", "IP"}},
-      {"pages", {"PG"}, {"SP+EP", "SP"}, {"BP+EP", "BP", "PG"}, {"PG", "SP+EP", "BP+EP", "SP"}},
-      {"DOI", {"AID", "LID"}, {"DO"}, {"DI"}, {"DO", "DI", "AID"}},
-      {"abstract", {"AB"}, {"AB", "N2"}, {"AB"}, {"AB", "N2"}},
+      {"year", {"DP"}, {"PY", "Y1", "DA"}, {"PY"}, {"%D"}, {"PY", "Y1", "DP", "YR"}},
+      {"volume", {"VI"}, {"VL"}, {"VL"}, {"%V"}, {"VL", "VI", "VO"}},
+      {"issue", {"IP"}, {"IS"}, {"IS"}, {"%N"}, {"IS", "IP"}},
+      {"pages",
+       {"PG"},
+       {"SP+EP", "SP"},
+       {"BP+EP", "BP", "PG"},
+       {"%P"},
+       {"PG", "SP+EP", "BP+EP", "SP"}},
+      {"DOI", {"AID", "LID"}, {"DO"}, {"DI"}, {"%R"}, {"DO", "DI", "AID"}},
+      {"abstract", {"AB"}, {"AB", "N2"}, {"AB"}, {"%X"}, {"AB", "N2"}},
   };
   return table;
 }
 
 Family FamilyOf(const TagLayout& layout) {
   if (layout.kind == TagLayout::Kind::kBlank) return Family::kWebOfScience;
+  if (layout.kind == TagLayout::Kind::kRefer) return Family::kRefer;
   if (layout.opening_tag == "PMID") return Family::kMedline;
   if (layout.opening_tag == "TY") return Family::kRis;
   return Family::kOther;
@@ -68,11 +86,7 @@ std::vector<DefaultField> DefaultFields(const TagLayout& layout, const std::vect
   const Family family = FamilyOf(layout);
   std::vector<DefaultField> fields;
   for (const Candidates& c : Table()) {
-    const auto& candidates = family == Family::kMedline        ? c.medline
-                             : family == Family::kRis          ? c.ris
-                             : family == Family::kWebOfScience ? c.web_of_science
-                                                               : c.other;
-    for (const std::string_view candidate : candidates) {
+    for (const std::string_view candidate : c.Of(family)) {
       std::vector<std::string> found = TagsOf(candidate, tags);
       if (found.empty()) continue;
       fields.push_back({c.field, std::move(found)});
@@ -88,11 +102,7 @@ int WantedFieldIn(std::string_view tag, const TagLayout& layout) {
   for (const Candidates& c : Table()) {
     const auto wanted = std::find(std::begin(kWanted), std::end(kWanted), c.field);
     if (wanted == std::end(kWanted)) continue;
-    const auto& candidates = family == Family::kMedline        ? c.medline
-                             : family == Family::kRis          ? c.ris
-                             : family == Family::kWebOfScience ? c.web_of_science
-                                                               : c.other;
-    for (std::string_view candidate : candidates) {
+    for (std::string_view candidate : c.Of(family)) {
       // "SP+EP": each of the tags.
       while (!candidate.empty()) {
         const std::size_t plus = candidate.find('+');

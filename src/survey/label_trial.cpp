@@ -73,7 +73,7 @@ namespace {
 // The layout of the marked copy for the reading by tag.
 TagLayout TagLayoutOf(const Layout& layout, const TagTally& tally) {
   TagLayout tags;
-  tags.kind = layout.kind == LineKind::kDashTag ? TagLayout::Kind::kDash : TagLayout::Kind::kBlank;
+  tags.kind = TagLayoutKind(layout.kind);
   tags.label_length = layout.width;
   tags.data_column = layout.DataColumn();
   tags.opening_tag = tally.OpeningTag();

@@ -6,7 +6,8 @@ namespace citeweld {
 
 std::uint64_t ShapeCounts::Tagged() const {
   std::uint64_t n = 0;
-  for (LineKind kind : {LineKind::kDashTag, LineKind::kSpacedTag, LineKind::kBareTag}) {
+  for (LineKind kind :
+       {LineKind::kDashTag, LineKind::kSpacedTag, LineKind::kBareTag, LineKind::kReferTag}) {
     for (std::size_t w = 0; w < kWidths; ++w) n += Of(kind, w);
   }
   return n;
@@ -28,6 +29,7 @@ std::uint64_t ShapeCounts::LabelLines(const Layout& layout) const {
   if (layout.kind == LineKind::kSpacedTag) {
     return Of(LineKind::kSpacedTag, width) + Of(LineKind::kBareTag, width);
   }
+  if (layout.kind == LineKind::kReferTag) return Of(LineKind::kReferTag, 2);
   return 0;
 }
 
@@ -43,6 +45,7 @@ Layout ChooseLayout(const ShapeCounts& counts, std::string& why_not) {
   };
   for (int w = 2; w <= kMaxTagWidth; ++w) consider({LineKind::kDashTag, w});
   for (int t = 2; t <= static_cast<int>(kMaxTagLength); ++t) consider({LineKind::kSpacedTag, t});
+  consider({LineKind::kReferTag, 2});
   const std::uint64_t text_lines = counts.Indented() + counts.Other() + counts.Tagged();
   if (text_lines == 0) {
     why_not = "the download holds no line with text";

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "by_tag/tag_layout.h"
 #include "engine/convert_pass.h"
 #include "engine/pass_settings.h"
 #include "survey/download_scan.h"
@@ -27,6 +28,7 @@ enum class LineKind : std::uint8_t {
   kSpacedTag,  ///< a tag, one blank, then text ("TI text")
   kBareTag,    ///< a tag and nothing else but blanks ("ER")
   kOther,      ///< anything else
+  kReferTag,   ///< "%", a character, then a blank or the end ("%A Name")
 };
 
 /// The start of one line, as far as the survey cares.
@@ -40,18 +42,24 @@ struct LineShape {
 };
 
 /// Looks at a line's head: a tag is a capital letter followed by capitals
-/// and digits, at most kMaxTagLength in all.
+/// and digits, at most kMaxTagLength in all, or a refer tag: "%" and a
+/// printable character.
 inline LineShape ShapeOf(const ScannedLine& line);
 
 /// How labels stand in the download: a tag column of `width` characters
-/// ended by a dash (data from width + 3) or by one blank (data from width + 2).
+/// ended by a dash (data from width + 3) or by one blank (data from width + 2);
+/// refer tags are 2 characters, data from column 4.
 struct Layout {
   LineKind kind = LineKind::kOther;  ///< kDashTag or kSpacedTag; kOther: none found
   int width = 0;
 
-  bool Found() const { return kind == LineKind::kDashTag || kind == LineKind::kSpacedTag; }
+  bool Found() const {
+    return kind == LineKind::kDashTag || kind == LineKind::kSpacedTag ||
+           kind == LineKind::kReferTag;
+  }
   int DataColumn() const { return kind == LineKind::kDashTag ? width + 3 : width + 2; }
   bool IsLabel(const LineShape& s) const {
+    if (kind == LineKind::kReferTag) return s.kind == LineKind::kReferTag;
     if (kind == LineKind::kDashTag) {
       return (s.kind == LineKind::kDashTag && s.width == width) ||
              (s.kind == LineKind::kBareTag && s.tag_length <= width);
@@ -60,6 +68,13 @@ struct Layout {
            s.tag_length == width;
   }
 };
+
+/// The reading by tag's kind of layout for a layout's kind of label line.
+inline TagLayout::Kind TagLayoutKind(LineKind kind) {
+  return kind == LineKind::kDashTag    ? TagLayout::Kind::kDash
+         : kind == LineKind::kReferTag ? TagLayout::Kind::kRefer
+                                       : TagLayout::Kind::kBlank;
+}
 
 /// Lines of each shape and width over the whole download.
 class ShapeCounts {
@@ -83,7 +98,7 @@ class ShapeCounts {
 
  private:
   static constexpr std::size_t kWidths = 16;  // above kMaxTagWidth and kMaxTagLength
-  std::array<std::uint64_t, 6 * kWidths> counts_{};
+  std::array<std::uint64_t, 7 * kWidths> counts_{};
 };
 
 /// The layout that most lines fit, or none (kind kOther) with the reason.
@@ -117,6 +132,18 @@ inline bool IsTagChar(char c) { return IsCapital(c) || (c >= '0' && c <= '9'); }
     }
     s.kind = LineKind::kIndented;
     s.indent = static_cast<std::uint32_t>(blanks);
+    return s;
+  }
+  if (h[0] == '%') {
+    // "%A Name", "%A": refer.
+    if (h.size() < 2 || h[1] <= ' ' || h[1] > '~' || (line.length > 2 && (h.size() < 3 || h[2] != ' '))) {
+      return s;
+    }
+    s.kind = LineKind::kReferTag;
+    s.tag_length = 2;
+    s.width = 2;
+    s.has_text = line.length > 3;
+    s.data_in_place = line.length <= 3 || (h.size() > 3 && h[3] != ' ');
     return s;
   }
   if (!IsCapital(h[0])) return s;

@@ -170,8 +170,7 @@ class Surveyor {
     if (found_.opening_tag.empty() || found_.citations == 0) return;
     TagReadingPlan plan;
     TagLayout& layout = plan.layout;
-    layout.kind = found_.layout.kind == LineKind::kDashTag ? TagLayout::Kind::kDash
-                                                           : TagLayout::Kind::kBlank;
+    layout.kind = TagLayoutKind(found_.layout.kind);
     layout.label_length = found_.layout.width;
     layout.data_column = found_.layout.DataColumn();
     layout.opening_tag = found_.opening_tag;

@@ -58,7 +58,9 @@ void AddBytes(Object& o, const SurveyFindings& f, const std::string& name) {
 
 void AddLayout(Object& o, const SurveyFindings& f) {
   const bool found = f.layout.Found();
-  o.Key("layout", found ? JsonString(f.layout.kind == LineKind::kDashTag ? "dash" : "blank") : "null");
+  o.Key("layout", found ? JsonString(f.layout.kind == LineKind::kDashTag    ? "dash"
+                                    : f.layout.kind == LineKind::kReferTag ? "refer"
+                                                                          : "blank") : "null");
   o.Key("no_layout", found ? "null" : JsonString(f.no_layout));
   o.Key("label_length", found ? Number(f.layout.width) : "null");
   o.Key("label_length_share", found ? Fraction(f.label_lines, f.tagged_lines) : "null");

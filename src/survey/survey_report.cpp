@@ -25,6 +25,7 @@ std::string LayoutName(const Layout& layout) {
   if (layout.kind == LineKind::kDashTag) {
     return Format("tags in columns 1 to %d, then a dash", layout.width);
   }
+  if (layout.kind == LineKind::kReferTag) return "refer: tags of a percent sign and one character";
   return Format("tags of %d characters, then a blank", layout.width);
 }
 
@@ -109,8 +110,11 @@ std::string ByTagPart(const TagReadingPlan& plan, const SurveyFindings& f, const
   r += "  reads by tag: one row per record, every field its tag's whole text, every value of a "
        "repeated tag\n";
   const TagLayout& l = plan.layout;
-  r += "  records    " + Count(f.citations) + ", each from " + l.opening_tag + " to " +
-       (l.end_tag.empty() ? "the next " + l.opening_tag : l.end_tag) + "\n";
+  r += "  records    " + Count(f.citations) + ", each from " +
+       (l.kind == TagLayout::Kind::kRefer
+            ? std::string("a tag line to a blank line")
+            : l.opening_tag + " to " + (l.end_tag.empty() ? "the next " + l.opening_tag : l.end_tag)) +
+       "\n";
   std::vector<std::string> fields;
   for (const DefaultField& field : plan.fields) {
     fields.push_back(Joined(field.tags, " and ") + " (" + field.name + ")");

@@ -17,6 +17,7 @@ namespace {
 TagLayout Medline() { return {TagLayout::Kind::kDash, 4, 7, "PMID", ""}; }
 TagLayout Ris() { return {TagLayout::Kind::kDash, 4, 7, "TY", "ER"}; }
 TagLayout WebOfScience() { return {TagLayout::Kind::kBlank, 2, 4, "PT", "ER"}; }
+TagLayout Refer() { return {TagLayout::Kind::kRefer, 2, 4, "%0", ""}; }
 
 struct Read {
   std::vector<std::vector<std::string>> rows;  // per record, per tag: the values joined by "; "
@@ -83,6 +84,9 @@ TEST(TagReaderTest, EachRuleOnAMadeUpDownload) {
        "TY  - JOUR\nTI  - A\nER  - \nTY  - BOOK\nTI  - B\nER  - \n", {{"JOUR", "A"}, {"BOOK", "B"}}},
       {"no record without the opening tag", Medline(), {"TI"},
        "TI  - A\nAU  - B\n", {}},
+      {"refer: records from a tag line to a blank line, whatever tag begins them", Refer(), {"%0", "%A", "%T"},
+       "%0 Journal Article\n%A Marsh, Anne\n%A Okafor, Ben\n%T Tidal rhythms\nin crabs\n\n\n%T Second\n%0 Book\n\nstray text\n",
+       {{"Journal Article", "Marsh, Anne; Okafor, Ben", "Tidal rhythms in crabs"}, {"Book", "", "Second"}}},
   };
   // clang-format on
   for (const Case& c : cases) {

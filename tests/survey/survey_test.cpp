@@ -262,6 +262,36 @@ TEST(SurveyTest, SearchHoldsWhatTheFormCanHoldAndSaysWhyNotTheRest) {
       << report;
 }
 
+TEST(SurveyTest, ReferTagsAreALayout) {
+  const SurveyFindings f = SurveyText(
+      "%0 Journal Article\n%A Marsh, Anne\n%A Okafor, Ben\n%T Tidal rhythms in\ncrabs of the shore\n"
+      "%D 2001\n\n%0 Journal Article\n%A Lee, C\n%T Second\n%D 2002\n\n");
+  ASSERT_TRUE(f.layout.Found()) << f.no_layout;
+  EXPECT_EQ(f.layout.kind, LineKind::kReferTag);
+  EXPECT_EQ(f.layout.width, 2);
+  EXPECT_EQ(f.layout.DataColumn(), 4);
+  EXPECT_EQ(f.opening_tag, "%0");
+  EXPECT_EQ(f.citations, 2u);
+  ASSERT_TRUE(f.by_tag);
+  EXPECT_EQ(f.by_tag->layout.kind, TagLayout::Kind::kRefer);
+  EXPECT_EQ(f.by_tag->labels, (std::vector<std::string>{"%T", "%A", "%D"}));
+  const std::string report = SurveyReport(f, "x");
+  EXPECT_NE(report.find("Layout     refer: tags of a percent sign and one character, data from "
+                        "column 4\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("  records    2, each from a tag line to a blank line\n"),
+            std::string::npos)
+      << report;
+  // The form's rules cut the title's unindented continuation line: the
+  // judge rates the lists that hold it, and the suggestion is right.
+  ASSERT_TRUE(f.suggested);
+  EXPECT_EQ(f.trial.right, 2u);
+  ASSERT_FALSE(f.left_out.empty());
+  EXPECT_EQ(f.left_out[0].field, "title");
+  EXPECT_EQ(f.left_out[0].best_right, 1u);
+}
+
 TEST(SurveyTest, ExplainsEachFault) {
   // clang-format off
   struct Case {
