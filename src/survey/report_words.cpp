@@ -81,4 +81,16 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+std::string FormCaution(int data_column) {
+  // Pass one writes 12 blanks for a run of other lines, and only a line
+  // blank up to two columns beyond the data column ends the last field.
+  if (data_column + 2 <= 12) return "";
+  return "the form cannot convert this layout cleanly: with a data column of " +
+         std::to_string(data_column) + ", only a line blank up to column " +
+         std::to_string(data_column + 2) +
+         " ends the last label's field, and pass one writes 12 blanks for a blank line, so with "
+         "two labels or more every record from the first that reaches its last label runs into "
+         "one row";
+}
+
 }  // namespace citeweld::report_words

@@ -22,6 +22,10 @@ std::string ShellWord(const std::string& word);
 std::string OutputName(const std::string& name);
 std::string Joined(const std::vector<std::string>& items, const char* between);
 
+/// Why the form's rules cannot convert a layout with this data column
+/// cleanly; empty when they can.
+std::string FormCaution(int data_column);
+
 /// printf into a string (at most 511 bytes).
 template <typename... Values>
 std::string Format(const char* format, Values... values) {

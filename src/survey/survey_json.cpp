@@ -127,6 +127,8 @@ std::string SurveyJson(const SurveyFindings& f, const std::string& name) {
   o.Key("suggested", f.suggested ? Suggested(f) : "null");
   o.Key("no_suggestion", f.suggested ? "null"
                                      : JsonString(f.layout.Found() ? f.no_suggestion : f.no_layout));
+  const std::string caution = f.layout.Found() ? FormCaution(f.layout.DataColumn()) : "";
+  o.Key("form_caution", caution.empty() ? "null" : JsonString(caution));
   o.Key("suggested_by_tag", f.by_tag ? SuggestedByTag(*f.by_tag) : "null");
   return o.Close();
 }

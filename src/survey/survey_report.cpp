@@ -178,8 +178,13 @@ std::string SurveyReport(const SurveyFindings& f, const std::string& name) {
   r += TagTable(f);
   if (!f.by_tag) return r + "Suggested  nothing: " + f.no_suggestion + "\n";
   r += ByTagPart(*f.by_tag, f, name);
-  if (!f.suggested) return r + "Form       nothing: " + f.no_suggestion + "\n";
-  return r + SuggestionPart(f, name);
+  const std::string caution = FormCaution(f.layout.DataColumn());
+  if (!f.suggested) {
+    r += "Form       nothing: " + f.no_suggestion + "\n";
+  } else {
+    r += SuggestionPart(f, name);
+  }
+  return caution.empty() ? r : r + "  caution: " + caution + "\n";
 }
 
 }  // namespace citeweld

@@ -292,6 +292,28 @@ TEST(SurveyTest, ReferTagsAreALayout) {
   EXPECT_EQ(f.left_out[0].best_right, 1u);
 }
 
+TEST(SurveyTest, ADataColumnTheFormCannotEndFieldsAtIsCautioned) {
+  std::string text;
+  for (int i = 0; i < 5; ++i) {
+    text += "RECORDID- " + std::to_string(i) + "\nTITLE   - Title\nSOURCE  - S\n\n";
+  }
+  const SurveyFindings f = SurveyText(text);
+  ASSERT_EQ(f.layout.DataColumn(), 11);
+  const std::string caution =
+      "the form cannot convert this layout cleanly: with a data column of 11, only a line blank "
+      "up to column 13 ends the last label's field, and pass one writes 12 blanks for a blank "
+      "line, so with two labels or more every record from the first that reaches its last label "
+      "runs into one row";
+  const std::string report = SurveyReport(f, "x");
+  EXPECT_NE(report.find("\n  caution: " + caution + "\n"), std::string::npos) << report;
+  EXPECT_NE(SurveyJson(f, "x").find("\"form_caution\": \"" + caution + "\""), std::string::npos);
+  // A data column of 10 is ended by pass one's blank lines: no caution.
+  const SurveyFindings narrower = SurveyText("RECORD - 1\nTITLE  - T\n\nRECORD - 2\nTITLE  - T\n");
+  ASSERT_EQ(narrower.layout.DataColumn(), 10);
+  EXPECT_EQ(SurveyReport(narrower, "x").find("caution"), std::string::npos);
+  EXPECT_NE(SurveyJson(narrower, "x").find("\"form_caution\": null"), std::string::npos);
+}
+
 TEST(SurveyTest, ExplainsEachFault) {
   // clang-format off
   struct Case {
