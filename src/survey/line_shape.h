@@ -61,7 +61,9 @@ struct Layout {
   bool IsLabel(const LineShape& s) const {
     if (kind == LineKind::kReferTag) return s.kind == LineKind::kReferTag;
     if (kind == LineKind::kDashTag) {
-      return (s.kind == LineKind::kDashTag && s.width == width) ||
+      // The dash may stand early, as in "GN - text": the reading by tag
+      // takes such a line as a tag line too.
+      return (s.kind == LineKind::kDashTag && s.width <= width) ||
              (s.kind == LineKind::kBareTag && s.tag_length <= width);
     }
     return (s.kind == LineKind::kSpacedTag || s.kind == LineKind::kBareTag) &&

@@ -58,9 +58,9 @@ TEST(SurveyTest, FindingsOnEverySample) {
        {{"AB", 1, 1, 6, 1}, {"MH", 7, 1, 0, 7}}},
       {Sample("medline-biopython-2.txt"), 248, 0, 248, LineKind::kDashTag, 4, 7, 6, "PMID", 4, 187, 57, 0, 34,
        {{"AU", 13, 4, 0, 4}, {"AB", 4, 4, 49, 1}, {"PT", 13, 4, 0, 5}}},
-      // Three "GN - " lines have their dash a column early: other lines.
-      {Sample("medline-rayyan-crlf.nbib"), 621, 621, 0, LineKind::kDashTag, 4, 7, 6, "PMID", 10, 480, 129, 3, 40,
-       {{"AB", 9, 9, 117, 1}, {"AD", 17, 7, 6, 7}, {"MH", 69, 10, 1, 14}}},
+      // Three "GN - " lines have their dash a column early: tag lines all the same.
+      {Sample("medline-rayyan-crlf.nbib"), 621, 621, 0, LineKind::kDashTag, 4, 7, 6, "PMID", 10, 483, 129, 0, 41,
+       {{"AB", 9, 9, 117, 1}, {"AD", 17, 7, 6, 7}, {"MH", 69, 10, 1, 14}, {"GN", 3, 2, 0, 2}}},
       {Sample("medline-rispy-10records.txt"), 1136, 0, 1136, LineKind::kDashTag, 4, 7, 6, "PMID", 10, 832, 295, 0, 44,
        {{"AU", 88, 10, 0, 17}, {"AD", 102, 10, 86, 30}, {"SO", 10, 10, 5, 1}}},
       {Sample("ris-sciencedirect-jabref.ris"), 25, 0, 25, LineKind::kDashTag, 4, 7, 0, "TY", 1, 23, 0, 0, 16,
