@@ -25,6 +25,17 @@ struct TagLayout {
   static bool OneValuePerLine(std::string_view tag);
 };
 
+/// True when `text` can be a tag of some layout: a capital letter, then
+/// capitals or digits; or "%" and one printable character (refer).
+inline bool IsTag(std::string_view text) {
+  if (text.size() == 2 && text[0] == '%') return text[1] > ' ' && text[1] <= '~';
+  if (text.empty() || text[0] < 'A' || text[0] > 'Z') return false;
+  for (const char c : text) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
 /// A tag line, split.
 struct TagLine {
   std::string_view tag;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "by_tag/tag_layout.h"
 #include "engine/pass_settings.h"
 #include "files/file_names.h"
 
@@ -18,6 +19,11 @@ constexpr const char* kColumnName = "-c/--data-column";
 std::string Quoted(const std::string& operand) {
   const std::string printed = PrintedName(operand);
   return printed != operand ? printed : "\"" + operand + "\"";
+}
+
+std::string NotATag(const std::string& text) {
+  return Quoted(text) +
+         " is not a tag: a capital letter and capitals or digits, or % and one character";
 }
 
 OptionRefusal Refusal(std::string option, std::string message) {
@@ -89,6 +95,7 @@ std::optional<OptionRefusal> ReadTags(std::string_view text,
   }
   if (tags.empty()) return Refusal(kLabelsName, "no tags");
   for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (!IsTag(tags[i])) return Refusal(kLabelsName, NotATag(tags[i]));
     if (tags[i].size() > static_cast<std::size_t>(kMaxLabelLength)) {
       return Refusal(kLabelsName, "tag \"" + tags[i] + "\" is longer than " +
                                       std::to_string(kMaxLabelLength) + " characters");
@@ -167,9 +174,8 @@ std::optional<OptionRefusal> Apply(const OptionSpec& spec, const std::string& va
     return ReadNumber(kColumnName, value, kMinDataColumn, kMaxDataColumn, options.DataColumn);
   }
   if (name == "opener") {
-    if (value.empty() || value.size() > static_cast<std::size_t>(kMaxLabelLength) ||
-        value.find_first_of(", ") != std::string::npos) {
-      return Refusal(OptionName(spec), "\"" + value + "\" is not a tag");
+    if (!IsTag(value) || value.size() > static_cast<std::size_t>(kMaxLabelLength)) {
+      return Refusal(OptionName(spec), NotATag(value));
     }
     options.Opener = value;
   }

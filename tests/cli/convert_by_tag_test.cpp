@@ -210,6 +210,20 @@ TEST(ConvertByTagTest, RefusalsOfTheReadingByTag) {
       {{"--format", "xml", "d.txt", "o.csv"}, "--format: \"xml\" is neither csv nor jsonl"},
       {{"-l", "TI,AU,TI", "d.txt", "o.csv"}, "-l/--labels: tag \"TI\" is listed twice"},
       {{"-l", " , ", "d.txt", "o.csv"}, "-l/--labels: no tags"},
+      // Names that no layout can hold as tags, so no column of the output
+      // would ever be filled: lower case, a blank inside, odd bytes.
+      {{"-l", "TI,au", "d.txt", "o.csv"},
+       "-l/--labels: \"au\" is not a tag: a capital letter and capitals or digits, or % and one "
+       "character"},
+      {{"-l", "TI,%", "d.txt", "o.csv"},
+       "-l/--labels: \"%\" is not a tag: a capital letter and capitals or digits, or % and one "
+       "character"},
+      {{"-l", "T\xC3", "d.txt", "o.csv"},
+       "-l/--labels: $'T\\303' is not a tag: a capital letter and capitals or digits, or % and one "
+       "character"},
+      {{"--opener", "1A", "d.txt", "o.csv"},
+       "--opener: \"1A\" is not a tag: a capital letter and capitals or digits, or % and one "
+       "character"},
       {{"-w", "4", "-c", "5", "d.txt", "o.csv"},
        "-c/--data-column: column 5 leaves no room for the tags of length 4 and a blank"},
       {{"-", "-", "o.csv"}, "convert: standard input (\"-\") can be read only once"},
