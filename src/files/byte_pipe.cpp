@@ -5,13 +5,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "files/failure.h"
 
 namespace citeweld {
+namespace {
 
+// Where the ring starts: at a multiple of 64 bytes, as the engine's buffers
+// do, so that the kernel's copies to and from files take their fast path.
+constexpr std::size_t kRingAlignment = 64;
+
+char* Aligned(char* block, std::size_t size) {
+  void* start = block;
+  std::size_t room = size + kRingAlignment - 1;
+  return static_cast<char*>(std::align(kRingAlignment, size, start, room));
+}
+
+}  // namespace
+
+// Not cleared: bytes are read only once written, and pages untouched stay
+// unmapped (a short run never maps most of the ring).
 BytePipe::BytePipe(std::size_t capacity)
-    : ring_(std::make_unique<char[]>(capacity)),
+    : block_(std::make_unique_for_overwrite<char[]>(capacity + kRingAlignment - 1)),
+      ring_(Aligned(block_.get(), capacity)),
       capacity_(capacity),
       abandoned_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -29,7 +46,7 @@ void BytePipe::Write(const char* data, std::size_t size) {
     const std::size_t n = std::min({size, room, capacity_ - at});
     lock.unlock();
     // Only the writer touches the free part of the ring.
-    std::memcpy(ring_.get() + at, data, n);
+    std::memcpy(ring_ + at, data, n);
     lock.lock();
     written_ += n;
     lock.unlock();
@@ -47,7 +64,7 @@ std::size_t BytePipe::FillFrom(ByteSource& source) {
   const std::size_t room = capacity_ - static_cast<std::size_t>(written_ - read_);
   lock.unlock();
   // Only the writer touches the free part of the ring.
-  const std::size_t n = source.Read(ring_.get() + at, std::min(room, capacity_ - at));
+  const std::size_t n = source.Read(ring_ + at, std::min(room, capacity_ - at));
   lock.lock();
   written_ += n;
   lock.unlock();
@@ -65,7 +82,7 @@ std::size_t BytePipe::DrainInto(ByteSink& sink) {
   lock.unlock();
   // Only the reader touches the filled part of the ring.
   const std::size_t n = std::min(held, capacity_ - at);
-  sink.Write(ring_.get() + at, n);
+  sink.Write(ring_ + at, n);
   lock.lock();
   read_ += n;
   lock.unlock();
@@ -93,8 +110,8 @@ std::size_t BytePipe::Read(char* buffer, std::size_t size) {
   lock.unlock();
   // Only the reader touches the filled part of the ring.
   const std::size_t first = std::min(n, capacity_ - at);
-  std::memcpy(buffer, ring_.get() + at, first);
-  std::memcpy(buffer + first, ring_.get(), n - first);
+  std::memcpy(buffer, ring_ + at, first);
+  std::memcpy(buffer + first, ring_, n - first);
   lock.lock();
   read_ += n;
   lock.unlock();

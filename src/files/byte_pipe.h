@@ -48,7 +48,8 @@ class BytePipe : public ByteSink, public ByteSource {
   std::mutex mutex_;
   std::condition_variable readable_;
   std::condition_variable writable_;
-  std::unique_ptr<char[]> ring_;
+  std::unique_ptr<char[]> block_;
+  char* ring_;  // capacity_ bytes in block_
   std::size_t capacity_;
   std::uint64_t written_ = 0;  // bytes put in since the start
   std::uint64_t read_ = 0;     // bytes taken out since the start
