@@ -16,6 +16,7 @@
 #include "files/byte_pipe.h"
 #include "files/file_names.h"
 #include "files/output_target.h"
+#include "files/read_ahead.h"
 #include "judge/form_rows.h"
 #include "judge/judge.h"
 #include "judge/judge_run.h"
@@ -79,7 +80,9 @@ std::optional<int> TakeFromSurvey(const ConvertOptions& options, const Parameter
 }
 
 // Both passes from `download` into the output, with the progress line;
-// with `judged`, the judge beside them, reading the download a second time.
+// with `judged`, counting into `stats` for the account, and the judge
+// beside them, reading the download a second time. Without, nothing is
+// counted, as in the full-screen program.
 void RunPasses(const ConvertOptions& options, InputFile& download, const PassSettings& settings,
                OutputTarget& output, PassStats& stats, const TagLayout& layout,
                JudgeCounts* judged) {
@@ -97,14 +100,23 @@ void RunPasses(const ConvertOptions& options, InputFile& download, const PassSet
   }
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !output.IsTerminal());
   BytePipe work;
-  // A failed output is reported at once, also when the download keeps pass
-  // one waiting (a pipe or terminal that sends nothing more).
+  // The output is written on a thread of its own, so that pass two does not
+  // wait for the disk. A failed output is reported at once, also when the
+  // download keeps pass one waiting (a pipe or terminal that sends nothing
+  // more): it abandons the work file, which pass one gives up at.
+  WriteBehind behind(output.Sink(), &work);
   download.GiveUpWhenReadable(work.AbandonedFd());
   ProgressSource counted(download, progress);
   std::atomic<std::uint64_t> records{0};
   progress.StartPass(download.BytesLeft(), &stats.LinesRead, &records);
-  RunPassesAtOnce(counted, work, output.Sink(), settings, stats,
-                  progress.Enabled() ? &records : nullptr);
+  try {
+    RunPassesAtOnce(counted, work, behind, settings, judged != nullptr ? &stats : nullptr,
+                    progress.Enabled() ? &records : nullptr);
+    behind.Finish();
+  } catch (...) {
+    behind.ThrowOwnFailure();  // the cause, when the output failed
+    throw;
+  }
   progress.Erase();
   if (judge) {
     judge->Finish();

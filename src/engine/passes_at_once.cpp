@@ -17,15 +17,20 @@ namespace citeweld {
 namespace {
 
 void PassOne(ByteSource& download, ByteSink& work, const PassSettings& settings,
-             PassStats& stats) {
+             PassStats* stats) {
   DownloadText text(download);
-  PublishingSink published(work, stats.Separators);
-  LineWriter writer(published);
   std::int16_t counter = 0;
-  CleanUpPass(text.reader(), writer, settings, counter, {}, &stats);
+  if (stats == nullptr) {
+    LineWriter writer(work);
+    CleanUpPass(text.reader(), writer, settings, counter, {});
+    return;
+  }
+  PublishingSink published(work, stats->Separators);
+  LineWriter writer(published);
+  CleanUpPass(text.reader(), writer, settings, counter, {}, stats);
 }
 
-void PassTwo(ByteSource& work, ByteSink& output, const PassSettings& settings, PassStats& stats,
+void PassTwo(ByteSource& work, ByteSink& output, const PassSettings& settings, PassStats* stats,
              std::atomic<std::uint64_t>* records) {
   TextReader reader(work);
   LineWriter writer(output);
@@ -33,16 +38,16 @@ void PassTwo(ByteSource& work, ByteSink& output, const PassSettings& settings, P
   std::int16_t counter = 0;
   const auto count = [records](std::int16_t) { records->fetch_add(1, std::memory_order_relaxed); };
   ConvertPass(reader, writer, settings, fields, counter, records ? Progress(count) : Progress(),
-              &stats);
+              stats);
 }
 
 // The passes in turn on this thread, when no thread can be started for
 // pass one: the work file goes through a private file that has no name.
 void PassesInTurn(ByteSource& download, ByteSink& output, const PassSettings& settings,
-                  PassStats& stats, std::atomic<std::uint64_t>* records) {
+                  PassStats* stats, std::atomic<std::uint64_t>* records) {
   ScratchFile work;
   PassOne(download, work, settings, stats);
-  stats.Separators.Publish();
+  if (stats != nullptr) stats->Separators.Publish();
   work.Rewind();
   PassTwo(work, output, settings, stats, records);
 }
@@ -50,7 +55,7 @@ void PassesInTurn(ByteSource& download, ByteSink& output, const PassSettings& se
 }  // namespace
 
 void RunPassesAtOnce(ByteSource& download, BytePipe& work, ByteSink& output,
-                     const PassSettings& settings, PassStats& stats,
+                     const PassSettings& settings, PassStats* stats,
                      std::atomic<std::uint64_t>* records) {
   std::exception_ptr pass_one_failure;
   std::atomic<bool> pass_one_failed{false};
