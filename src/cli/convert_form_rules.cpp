@@ -19,6 +19,7 @@
 #include "files/read_ahead.h"
 #include "judge/form_rows.h"
 #include "judge/judge.h"
+#include "judge/judge_behind.h"
 #include "judge/judge_run.h"
 #include "judge/truth.h"
 
@@ -89,13 +90,15 @@ void RunPasses(const ConvertOptions& options, InputFile& download, const PassSet
   std::optional<FileRange> again;
   std::optional<ThreadedTruth> truth;
   std::optional<Judge> judge;
+  std::optional<JudgeBehind> judging;
   std::optional<FormRowRecorder> recorder;
   if (judged != nullptr) {
     const std::uint64_t start = download.Position();
     again.emplace(download, start, start + download.BytesLeft());
     truth.emplace(*again, layout, TagsOfLabels(settings.LabelList));
     judge.emplace(TagsOfLabels(settings.LabelList), settings.DataColumn, *truth);
-    recorder.emplace(settings.LabelList.size(), *judge);
+    judging.emplace(*judge, settings.LabelList.size());
+    recorder.emplace(settings.LabelList.size(), *judging);
     stats.Observer = &*recorder;
   }
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !output.IsTerminal());
@@ -119,7 +122,7 @@ void RunPasses(const ConvertOptions& options, InputFile& download, const PassSet
   }
   progress.Erase();
   if (judge) {
-    judge->Finish();
+    judging->Finish();
     *judged = judge->Counts();
   }
 }

@@ -72,7 +72,7 @@ void Judge::ReadUpTo(std::uint64_t line) {
 // A row too long to trace: its own record has a row; every record that
 // begins after it within the row ran into it. Read and retired one at a
 // time, so that a row of a whole download needs no more memory.
-void Judge::UntracedRow(const FormRow& row) {
+void Judge::UntracedRow(const FormRowView& row) {
   ReadUpTo(row.first_line);
   Held* own = Holding(row.first_line);
   if (own == nullptr || own->has_row) {
@@ -135,7 +135,7 @@ void Judge::Note(std::size_t label, FieldFault fault) {
   Keep(v.rows[f], counts_.rows, JudgeCounts::kFirstLines);
 }
 
-void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held_lines,
+void Judge::JudgeField(std::size_t label, std::span<const std::uint64_t> held_lines,
                        const Held& own, bool& whole) {
   LabelVerdict& v = counts_.labels[label];
   const std::vector<const TaggedRecord::Line*>& expected = expected_[label];  // in line order
@@ -211,7 +211,7 @@ void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held
   if (cut) Note(label, FieldFault::kCut);
 }
 
-bool Judge::JudgeFields(const FormRow& row, const Held& held) {
+bool Judge::JudgeFields(const FormRowView& row, const Held& held) {
   // The lines of each label's tag in the record, once for all its fields.
   expected_.resize(tags_.size());
   for (auto& lines : expected_) lines.clear();
@@ -229,6 +229,11 @@ bool Judge::JudgeFields(const FormRow& row, const Held& held) {
 }
 
 void Judge::Row(const FormRow& row) {
+  row_fields_.assign(row.fields.begin(), row.fields.end());
+  Row(FormRowView{row.first_line, row.last_line, row.untraced, row_fields_});
+}
+
+void Judge::Row(const FormRowView& row) {
   ++counts_.rows;
   if (row.untraced) {
     UntracedRow(row);
