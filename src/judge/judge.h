@@ -136,9 +136,14 @@ class Judge {
   bool ReadOne();
   void UntracedRow(const FormRowView& row);
   void Retire(Held& held);
+  static bool Within(const Held& held, std::uint64_t line) {
+    return held.record->first_line <= line && line <= held.end;
+  }
   Held* Holding(std::uint64_t line);
+  const Held* HolderOf(std::uint64_t line, const Held& own) const;
   const TaggedRecord::Line* Owner(const Held* held, std::uint64_t line);
   void Spare(Held& held);
+  bool GatherExpected(const Held& own);
   bool JudgeFields(const FormRowView& row, const Held& held);
   void JudgeField(std::size_t label, std::span<const std::uint64_t> held_lines,
                   const Held& own, bool& whole);
