@@ -62,10 +62,10 @@ class JudgeBehind {
   // batches wait or are being judged, holding at most kLinesAhead lines (or
   // one batch). A batch that grew past kKeptLines (a long row) gives its
   // memory back once judged.
-  static constexpr std::size_t kBatchRows = 1024;
-  static constexpr std::size_t kBatchLines = std::size_t{1} << 15;
+  static constexpr std::size_t kBatchRows = 512;
+  static constexpr std::size_t kBatchLines = std::size_t{1} << 14;
   static constexpr std::size_t kBatchesAhead = 4;
-  static constexpr std::size_t kLinesAhead = std::size_t{1} << 17;
+  static constexpr std::size_t kLinesAhead = std::size_t{1} << 16;
   static constexpr std::size_t kKeptLines = 2 * kBatchLines;
 
   Judge& judge_;
