@@ -26,6 +26,10 @@
 namespace citeweld {
 namespace {
 
+// The output's bytes on their way to the disk: as quick as more, and the
+// memory is kept for the judge's side.
+constexpr std::size_t kWrittenBehind = std::size_t{1} << 20;
+
 // The parameters of the run: as given, the rest from the survey.
 struct Parameters {
   std::vector<std::string> Labels;  // as given, not filled to the length
@@ -107,14 +111,15 @@ void RunPasses(const ConvertOptions& options, InputFile& download, const PassSet
   // wait for the disk. A failed output is reported at once, also when the
   // download keeps pass one waiting (a pipe or terminal that sends nothing
   // more): it abandons the work file, which pass one gives up at.
-  WriteBehind behind(output.Sink(), &work);
+  WriteBehind behind(output.Sink(), &work, kWrittenBehind);
   download.GiveUpWhenReadable(work.AbandonedFd());
   ProgressSource counted(download, progress);
   std::atomic<std::uint64_t> records{0};
   progress.StartPass(download.BytesLeft(), &stats.LinesRead, &records);
   try {
+    // A file's reads never wait: it is read ahead.
     RunPassesAtOnce(counted, work, behind, settings, judged != nullptr ? &stats : nullptr,
-                    progress.Enabled() ? &records : nullptr);
+                    progress.Enabled() ? &records : nullptr, download.IsRegular());
     behind.Finish();
   } catch (...) {
     behind.ThrowOwnFailure();  // the cause, when the output failed

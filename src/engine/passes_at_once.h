@@ -18,11 +18,15 @@ namespace citeweld {
 /// nothing, as in the full-screen program); `records`, when given, follows
 /// pass two's records, for a progress line drawn from the other thread. A failure
 /// of either pass stops the other, and the one that caused it is thrown.
-/// `output` is flushed, not committed. When no thread can be started (a
-/// limit on threads or memory), the passes run in turn on the calling
-/// thread, the work file in a ScratchFile instead of `work`.
+/// `output` is flushed, not committed. Pass two reads the work file ahead,
+/// and so does pass one its download with `read_download_ahead`, for one
+/// whose reads never wait (a file): each reader refills on a thread of its
+/// own. When no thread can be started (a limit on threads or memory), the
+/// passes run in turn on the calling thread, the work file in a
+/// ScratchFile instead of `work`.
 void RunPassesAtOnce(ByteSource& download, BytePipe& work, ByteSink& output,
                      const PassSettings& settings, PassStats* stats,
-                     std::atomic<std::uint64_t>* records = nullptr);
+                     std::atomic<std::uint64_t>* records = nullptr,
+                     bool read_download_ahead = false);
 
 }  // namespace citeweld

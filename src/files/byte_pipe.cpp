@@ -103,9 +103,9 @@ std::size_t BytePipe::Read(char* buffer, std::size_t size) {
   // stay large even while it keeps up with the writer.
   const std::size_t enough = std::min(size, capacity_ / 4);
   std::unique_lock lock(mutex_);
-  readable_.wait(lock, [&] { return closed_ || written_ - read_ >= enough; });
+  readable_.wait(lock, [&] { return closed_ || abandoned_ || written_ - read_ >= enough; });
   const std::size_t n = std::min(size, static_cast<std::size_t>(written_ - read_));
-  if (n == 0) return 0;
+  if (n == 0 || abandoned_) return 0;
   const std::size_t at = static_cast<std::size_t>(read_ % capacity_);
   lock.unlock();
   // Only the reader touches the filled part of the ring.

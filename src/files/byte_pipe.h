@@ -32,13 +32,14 @@ class BytePipe : public ByteSink, public ByteSource {
   std::size_t FillFrom(ByteSource& source);
 
   /// Reads up to `size` bytes, waiting while the pipe is empty; 0 only at
-  /// the end.
+  /// the end, or once the reader has abandoned it (which ends a read that
+  /// waits on another thread).
   std::size_t Read(char* buffer, std::size_t size) override;
   /// Writes what the pipe holds straight into `sink`, once there is a good
   /// part of it; returns what was written, 0 at the end.
   std::size_t DrainInto(ByteSink& sink);
-  /// The reader gives up: a waiting or later Write fails, and AbandonedFd()
-  /// becomes readable.
+  /// The reader gives up: a waiting or later Write fails, a waiting or later
+  /// Read returns 0, and AbandonedFd() becomes readable.
   void Abandon();
   /// A descriptor that becomes readable when the reader gives up, for a
   /// writer that waits for its own input meanwhile (InputFile::GiveUpWhenReadable).
