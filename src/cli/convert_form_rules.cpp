@@ -21,7 +21,7 @@
 #include "judge/judge.h"
 #include "judge/judge_behind.h"
 #include "judge/judge_run.h"
-#include "judge/truth.h"
+#include "judge/threaded_truth.h"
 
 namespace citeweld {
 namespace {
@@ -91,15 +91,14 @@ std::optional<int> TakeFromSurvey(const ConvertOptions& options, const Parameter
 void RunPasses(const ConvertOptions& options, InputFile& download, const PassSettings& settings,
                OutputTarget& output, PassStats& stats, const TagLayout& layout,
                JudgeCounts* judged) {
-  std::optional<FileRange> again;
   std::optional<ThreadedTruth> truth;
   std::optional<Judge> judge;
   std::optional<JudgeBehind> judging;
   std::optional<FormRowRecorder> recorder;
   if (judged != nullptr) {
     const std::uint64_t start = download.Position();
-    again.emplace(download, start, start + download.BytesLeft());
-    truth.emplace(*again, layout, TagsOfLabels(settings.LabelList));
+    truth.emplace(download, start, start + download.BytesLeft(), layout,
+                  TagsOfLabels(settings.LabelList));
     judge.emplace(TagsOfLabels(settings.LabelList), settings.DataColumn, *truth);
     judging.emplace(*judge, settings.LabelList.size());
     recorder.emplace(settings.LabelList.size(), *judging);
