@@ -17,7 +17,6 @@
 #include "files/file_names.h"
 #include "files/output_target.h"
 #include "files/read_ahead.h"
-#include "judge/form_rows.h"
 #include "judge/judge.h"
 #include "judge/judge_behind.h"
 #include "judge/judge_run.h"
@@ -94,15 +93,13 @@ void RunPasses(const ConvertOptions& options, InputFile& download, const PassSet
   std::optional<ThreadedTruth> truth;
   std::optional<Judge> judge;
   std::optional<JudgeBehind> judging;
-  std::optional<FormRowRecorder> recorder;
   if (judged != nullptr) {
     const std::uint64_t start = download.Position();
     truth.emplace(download, start, start + download.BytesLeft(), layout,
                   TagsOfLabels(settings.LabelList));
     judge.emplace(TagsOfLabels(settings.LabelList), settings.DataColumn, *truth);
     judging.emplace(*judge, settings.LabelList.size());
-    recorder.emplace(settings.LabelList.size(), *judging);
-    stats.Observer = &*recorder;
+    stats.Observer = &*judging;
   }
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !output.IsTerminal());
   BytePipe work;

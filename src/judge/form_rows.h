@@ -5,19 +5,15 @@
 
 #include "engine/pass_stats.h"
 #include "judge/judge.h"
-#include "judge/judge_behind.h"
 
 namespace citeweld {
 
 /// Makes the FormRow of every record pass two writes from what it tells a
-/// FieldObserver, and hands each to the judge as soon as it is complete:
-/// to be judged at once, or on the judge's own thread.
+/// FieldObserver, and hands each to the judge as soon as it is complete.
+/// (JudgeBehind does the same on a thread of its own.)
 class FormRowRecorder : public FieldObserver {
  public:
-  FormRowRecorder(std::size_t labels, Judge& judge) : judge_(&judge) { row_.fields.resize(labels); }
-  FormRowRecorder(std::size_t labels, JudgeBehind& behind) : behind_(&behind) {
-    row_.fields.resize(labels);
-  }
+  FormRowRecorder(std::size_t labels, Judge& judge) : judge_(judge) { row_.fields.resize(labels); }
 
   void RecordStarts(std::uint64_t line) override {
     row_.first_line = line;
@@ -43,16 +39,11 @@ class FormRowRecorder : public FieldObserver {
   void Clear(int field) override { row_.fields[static_cast<std::size_t>(field)].clear(); }
   void RecordEnds(std::uint64_t last_line) override {
     row_.last_line = last_line > row_.first_line ? last_line : row_.first_line;
-    if (behind_ != nullptr) {
-      behind_->Take(row_);
-    } else {
-      judge_->Row(row_);
-    }
+    judge_.Row(row_);
   }
 
  private:
-  Judge* judge_ = nullptr;
-  JudgeBehind* behind_ = nullptr;
+  Judge& judge_;
   FormRow row_;
   std::size_t traced_ = 0;  // lines added to the row so far
 };

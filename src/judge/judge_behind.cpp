@@ -7,8 +7,8 @@
 
 namespace citeweld {
 
-JudgeBehind::JudgeBehind(Judge& judge, std::size_t labels)
-    : judge_(judge), labels_(labels), fields_(labels) {
+JudgeBehind::JudgeBehind(Judge& judge, std::size_t labels) : judge_(judge) {
+  row_.fields.resize(labels);
   try {
     thread_ = std::thread([this] { Judging(); });
   } catch (const std::system_error&) {
@@ -16,19 +16,34 @@ JudgeBehind::JudgeBehind(Judge& judge, std::size_t labels)
   }
 }
 
-void JudgeBehind::Take(const FormRow& row) {
-  if (straight_) {
-    judge_.Row(row);
+void JudgeBehind::RecordStarts(std::uint64_t line) {
+  traced_ = 0;
+  untraced_ = false;
+  Note(kStart, 0, line);
+}
+
+// A line that the field now holds: noted, unless the row has more lines
+// than are worth holding (FormRow::kMostLines); then only its span counts.
+void JudgeBehind::Trace(Kind kind, int field, std::uint64_t line) {
+  if (untraced_) return;
+  if (++traced_ > FormRow::kMostLines) {
+    untraced_ = true;
+    Note(kUntraced, 0, 0);
     return;
   }
-  filling_.rows.push_back({row.first_line, row.last_line, row.untraced});
-  for (std::size_t f = 0; f < labels_; ++f) {
-    if (f < row.fields.size()) {
-      filling_.lines.insert(filling_.lines.end(), row.fields[f].begin(), row.fields[f].end());
-    }
-    filling_.ends.push_back(static_cast<std::uint32_t>(filling_.lines.size()));
+  Note(kind, field, line);
+}
+
+void JudgeBehind::RecordEnds(std::uint64_t last_line) {
+  Note(kEnd, 0, last_line);
+  ++filling_.rows;
+  if (straight_) {
+    Replay(filling_);
+    filling_.notes.clear();
+    filling_.rows = 0;
+    return;
   }
-  if (filling_.rows.size() >= kBatchRows || filling_.lines.size() >= kBatchLines) Publish();
+  if (filling_.rows >= kBatchRows || filling_.notes.size() >= kBatchNotes) Publish();
 }
 
 // Hands the batch being filled over, once there is room; takes a spare one.
@@ -36,14 +51,14 @@ void JudgeBehind::Publish() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] {
     return ended_ || batches_ahead_ == 0 ||
-           (batches_ahead_ < kBatchesAhead && lines_ahead_ + filling_.lines.size() <= kLinesAhead);
+           (batches_ahead_ < kBatchesAhead && notes_ahead_ + filling_.notes.size() <= kNotesAhead);
   });
   if (ended_) {
     lock.unlock();
     Rethrow();  // the judge stopped early: it failed
   }
   ++batches_ahead_;
-  lines_ahead_ += filling_.lines.size();
+  notes_ahead_ += filling_.notes.size();
   ready_.push_back(std::move(filling_));
   filling_ = Batch();
   if (!spare_.empty()) {
@@ -65,14 +80,15 @@ void JudgeBehind::Judging() {
         batch = std::move(ready_.front());
         ready_.pop_front();
       }
-      JudgeBatch(batch);
-      const std::size_t lines = batch.lines.size();
-      if (batch.lines.capacity() > kKeptLines) std::vector<std::uint64_t>().swap(batch.lines);
-      batch.Clear();
+      Replay(batch);
+      const std::size_t notes = batch.notes.size();
+      if (batch.notes.capacity() > kKeptNotes) std::vector<std::uint64_t>().swap(batch.notes);
+      batch.notes.clear();
+      batch.rows = 0;
       {
         const std::lock_guard lock(mutex_);
         --batches_ahead_;
-        lines_ahead_ -= lines;
+        notes_ahead_ -= notes;
         spare_.push_back(std::move(batch));
       }
       changed_.notify_all();
@@ -88,17 +104,39 @@ void JudgeBehind::Judging() {
   changed_.notify_all();
 }
 
-// Judges the rows of `batch`, each seen in place.
-void JudgeBehind::JudgeBatch(const Batch& batch) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < batch.rows.size() && !stop_.load(std::memory_order_relaxed); ++i) {
-    for (std::size_t f = 0; f < labels_; ++f) {
-      const std::size_t end = batch.ends[i * labels_ + f];
-      fields_[f] = {batch.lines.data() + start, end - start};
-      start = end;
+// Makes the rows of the notes, as a FormRowRecorder does, and judges each.
+void JudgeBehind::Replay(const Batch& batch) {
+  constexpr std::uint64_t kKindMask = (std::uint64_t{1} << kKindBits) - 1;
+  constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kFieldBits) - 1;
+  for (const std::uint64_t note : batch.notes) {
+    const std::uint64_t line = note >> (kKindBits + kFieldBits);
+    auto& lines = row_.fields[static_cast<std::size_t>(note >> kKindBits & kFieldMask)];
+    switch (static_cast<Kind>(note & kKindMask)) {
+      case kStart:
+        row_.first_line = line;
+        row_.untraced = false;
+        for (auto& field : row_.fields) field.clear();
+        break;
+      case kSet:
+        lines.clear();
+        lines.push_back(line);
+        break;
+      case kAdd:
+        lines.push_back(line);
+        break;
+      case kClear:
+        lines.clear();
+        break;
+      case kUntraced:
+        row_.untraced = true;
+        for (auto& field : row_.fields) std::vector<std::uint64_t>().swap(field);
+        break;
+      case kEnd:
+        row_.last_line = line > row_.first_line ? line : row_.first_line;
+        judge_.Row(row_);
+        if (stop_.load(std::memory_order_relaxed)) return;
+        break;
     }
-    const Batch::Head& head = batch.rows[i];
-    judge_.Row(FormRowView{head.first_line, head.last_line, head.untraced, fields_});
   }
 }
 
@@ -110,7 +148,7 @@ void JudgeBehind::Rethrow() {
 
 void JudgeBehind::Finish() {
   if (!straight_) {
-    if (!filling_.rows.empty()) Publish();
+    if (!filling_.notes.empty()) Publish();
     {
       const std::lock_guard lock(mutex_);
       done_ = true;

@@ -44,9 +44,9 @@ std::string Download(int records, int long_lines) {
   return text;
 }
 
-// Pass one into `work`, then pass two telling `recorder` its fields.
+// Pass one into `work`, then pass two telling `observer` its fields.
 void RunPasses(const std::string& download, const PassSettings& settings,
-               FormRowRecorder& recorder) {
+               FieldObserver& observer) {
   std::string work;
   PassStats stats;
   {
@@ -61,7 +61,7 @@ void RunPasses(const std::string& download, const PassSettings& settings,
     std::int16_t counter = 0;
     CleanUpPass(reader, writer, settings, counter, {}, &stats);
   }
-  stats.Observer = &recorder;
+  stats.Observer = &observer;
   MemorySource source(work);
   TextReader reader(source);
   MemorySink output;
@@ -105,8 +105,7 @@ TEST(JudgeBehindTest, SameFiguresAsTheJudgeCalledAtOnce) {
     TextTruth behind_truth(download, kMedline, TagsOfLabels(settings.LabelList));
     Judge judge(TagsOfLabels(settings.LabelList), settings.DataColumn, behind_truth);
     JudgeBehind behind(judge, settings.LabelList.size());
-    FormRowRecorder handed(settings.LabelList.size(), behind);
-    RunPasses(download, settings, handed);
+    RunPasses(download, settings, behind);
     behind.Finish();
     EXPECT_EQ(Figures(judge.Counts(), settings), Figures(at_once.Counts(), settings)) << c.name;
     EXPECT_GT(judge.Counts().rows, 0u) << c.name;
@@ -138,10 +137,9 @@ TEST(JudgeBehindTest, TheTruthsFailureComesOut) {
     FailingTruth truth(download, TagsOfLabels(settings.LabelList), records);
     Judge judge(TagsOfLabels(settings.LabelList), settings.DataColumn, truth);
     JudgeBehind behind(judge, settings.LabelList.size());
-    FormRowRecorder handed(settings.LabelList.size(), behind);
     std::string failed;
     try {
-      RunPasses(download, settings, handed);
+      RunPasses(download, settings, behind);
       behind.Finish();
     } catch (const Failure& failure) {
       failed = failure.Name + " " + std::to_string(failure.ErrorNumber);
