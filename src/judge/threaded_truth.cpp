@@ -51,7 +51,7 @@ void ThreadedTruth::StopWorkers() {
     const std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  for (std::size_t w = 0; w < worker_count_; ++w) workers_[w].changed.notify_all();
   for (std::size_t w = 0; w < worker_count_; ++w) {
     if (workers_[w].thread.joinable()) workers_[w].thread.join();
   }
@@ -159,24 +159,24 @@ void ThreadedTruth::Work(std::size_t worker) {
     const bool last = part.failure || part.ctrl_z;  // the reading in one piece ends there
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || !workers_[worker].full; });
+      workers_[worker].changed.wait(lock, [&] { return stop_ || !workers_[worker].full; });
       if (stop_) return;
       std::swap(workers_[worker].ready, part);
       workers_[worker].full = true;
     }
-    changed_.notify_all();
-    if (last) return;
+    taken_changed_.notify_one();
+    if (last) break;
   }
 }
 
 void ThreadedTruth::TakePart(std::size_t index) {
   Worker& worker = workers_[index % worker_count_];
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return worker.full; });
+  taken_changed_.wait(lock, [&] { return worker.full; });
   std::swap(current_, worker.ready);  // the records taken go back to be filled again
   worker.full = false;
   lock.unlock();
-  changed_.notify_all();
+  worker.changed.notify_one();
 }
 
 // Moves on to the next part; false at the end of the reading.

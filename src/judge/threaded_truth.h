@@ -58,6 +58,7 @@ class ThreadedTruth : public TruthSource {
     std::thread thread;
     Part ready;  // a part read, when `full`
     bool full = false;
+    std::condition_variable changed;  // its slot was emptied
   };
 
   std::uint64_t PartStart(std::size_t part) const;
@@ -82,7 +83,7 @@ class ThreadedTruth : public TruthSource {
   const std::vector<std::string> tags_;
   std::size_t parts_ = 1;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable taken_changed_;  // a part is ready to be taken
   bool stop_ = false;
   std::unique_ptr<Worker[]> workers_;
   std::size_t worker_count_ = 0;
