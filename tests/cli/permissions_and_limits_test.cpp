@@ -20,28 +20,12 @@ namespace fs = std::filesystem;
 using testing::Ended;
 using testing::ProgramRun;
 using testing::TempDir;
+using testing::Names;
+using testing::AppearsIn;
 
-const char kCitation[] =
-    "PMID- 12345678\n"
-    "TI  - A title that goes on for a while\n"
-    "      and continues here\n"
-    "AU  - Author A\n"
-    "SO  - Journal 1(2):3-4\n"
-    "\n";
+using testing::kCitation;
+using testing::Repeated;
 
-std::string Repeated(std::size_t bytes) {
-  std::string text;
-  text.reserve(bytes + sizeof kCitation);
-  while (text.size() < bytes) text += kCitation;
-  return text;
-}
-
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 const std::vector<std::string> kGiven = {"convert", "--form-rules", "-q", "-l", "PMID,TI,AU", "-w", "4", "-c", "7"};
 
