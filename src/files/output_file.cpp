@@ -112,15 +112,19 @@ void OutputFile::Write(const char* data, std::size_t size) {
   if (write_back_early_ && written_ - handed_to_disk_ >= kWriteBackStep) WriteBackEarly();
 }
 
-// Starts the disk writing what came since the last time, without waiting
-// for it; a failure here is met again, and reported, by the sync at the end.
+// Starts the disk writing what came since the last time, without waiting.
 void OutputFile::WriteBackEarly() {
-  ::sync_file_range(handle_.fd(), static_cast<off_t>(handed_to_disk_),
-                    static_cast<off_t>(written_ - handed_to_disk_), SYNC_FILE_RANGE_WRITE);
+  if (!write_back_) write_back_ = std::make_unique<EarlyWriteBack>(handle_.fd());
+  write_back_->Hand(written_);
   handed_to_disk_ = written_;
 }
 
+void OutputFile::StopWriteBack() {
+  if (write_back_) write_back_->Stop();
+}
+
 void OutputFile::Close() {
+  StopWriteBack();
   if (const int err = handle_.Close(); err != 0) throw FileFailure(err, shown_);
 }
 

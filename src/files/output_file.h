@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "files/byte_stream.h"
+#include "files/early_write_back.h"
 #include "files/file_handle.h"
 
 namespace citeweld {
@@ -44,6 +46,8 @@ class OutputFile : public ByteSink {
         waits_(waits),
         write_back_early_(write_back_early) {}
   void WriteBackEarly();
+  // Before the descriptor is closed.
+  void StopWriteBack();
 
   FileHandle handle_;
   std::string shown_;  // the name failures carry
@@ -54,6 +58,8 @@ class OutputFile : public ByteSink {
   bool write_back_early_;
   std::uint64_t written_ = 0;
   std::uint64_t handed_to_disk_ = 0;
+  // Declared after handle_, so that it stops before the descriptor closes.
+  std::unique_ptr<EarlyWriteBack> write_back_;
 };
 
 }  // namespace citeweld

@@ -140,6 +140,7 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
 
 ReplacementFile::~ReplacementFile() {
   if (temporary_.empty()) return;
+  output_.StopWriteBack();
   output_.handle_.Close();
   ::unlink(temporary_.c_str());
   ForgetRemoval(slot_);
