@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 
-#include <system_error>
+#include <exception>
 
 namespace citeweld {
 
@@ -15,8 +15,8 @@ void EarlyWriteBack::Hand(std::uint64_t end) {
   if (!straight_ && !thread_.joinable()) {
     try {
       thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-      straight_ = true;
+    } catch (const std::exception&) {
+      straight_ = true;  // no thread to be had (a limit on threads or memory)
     }
   }
   if (straight_) {
