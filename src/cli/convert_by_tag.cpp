@@ -57,7 +57,12 @@ std::optional<Reading> Plan(const ConvertOptions& options, ConvertInput& input) 
     reading.layout = GivenLayout(options);
     return reading;
   }
-  SurveyFindings found = SurveyPath(input.SurveyPath());
+  // No label list is tried for the reading by tag. With the tags listed,
+  // CSV needs only the layout; JSON Lines also the tags that repeat.
+  SurveyPlan plan;
+  plan.purpose = options.Labels && !options.JsonLines ? SurveyPlan::Purpose::kLayoutOnly
+                                                      : SurveyPlan::Purpose::kReadingByTag;
+  SurveyFindings found = SurveyFile(input.SurveyPath(), plan);
   input.SurveyDone();
   if (!found.by_tag) {
     const std::string why = !found.layout.Found() ? "no layout fits: " + found.no_layout
