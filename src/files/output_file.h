@@ -48,6 +48,13 @@ class OutputFile : public ByteSink {
   void WriteBackEarly();
   // Before the descriptor is closed.
   void StopWriteBack();
+  // For a new file written from its start, which nothing else writes:
+  // room on the disk is reserved ahead of the writes, where that makes them
+  // quicker, and what is left over given back by FinishWriting().
+  void ReserveRoom();
+  void ReserveAhead(std::size_t size);
+  // Stops the write-back and gives back the room reserved past the end.
+  void FinishWriting();
 
   FileHandle handle_;
   std::string shown_;  // the name failures carry
@@ -58,6 +65,8 @@ class OutputFile : public ByteSink {
   bool write_back_early_;
   std::uint64_t written_ = 0;
   std::uint64_t handed_to_disk_ = 0;
+  bool reserves_ = false;
+  std::uint64_t reserved_ = 0;  // the file has blocks up to here
   // Declared after handle_, so that it stops before the descriptor closes.
   std::unique_ptr<EarlyWriteBack> write_back_;
 };

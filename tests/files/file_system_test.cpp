@@ -194,7 +194,8 @@ TEST(ReplacementFileTest, ReplacesTheFileOnlyWhenCommitted) {
 
 TEST(ReplacementFileTest, AFileWrittenBackWhileWrittenIsWholeOrGone) {
   // Past the size at which the disk is asked to start writing, on a thread
-  // beside the writes; the file moves on the way, as files are handed on.
+  // beside the writes, and past the room reserved ahead of them at first;
+  // the file moves on the way, as files are handed on.
   TempDir dir;
   std::string expected;
   {
@@ -216,6 +217,10 @@ TEST(ReplacementFileTest, AFileWrittenBackWhileWrittenIsWholeOrGone) {
   }
   moved.Commit();
   EXPECT_TRUE(dir.ReadFile("big.txt") == expected) << "every byte, in order";
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "big.txt").c_str(), &st), 0);
+  EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, expected.size() + (1 << 20))
+      << "the room reserved past the end is given back";
   EXPECT_EQ(OpenFileCount(), 0u);
 }
 
