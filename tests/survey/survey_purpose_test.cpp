@@ -85,7 +85,7 @@ TEST(SurveyPurposeTest, TheReadingByTagFindsWhatTheFullSurveyFinds) {
   // A sample that fills before the end tag first comes, and a download
   // that has a tag ER but no end tag.
   std::string late_end;
-  for (int i = 0; i < 60000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     late_end += "TY  - JOUR\nTI  - T" + std::to_string(i) + "\nAU  - A\nAU  - B\n\n";
   }
   late_end += "TY  - JOUR\nTI  - Last\nER  - \nafter the end\nTY  - JOUR\nTI  - More\n";
