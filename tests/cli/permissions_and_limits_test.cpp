@@ -135,6 +135,9 @@ TEST(LimitsTest, NoThreadNoMemoryAndAFullWorkDirectoryNeverAbort) {
        {"convert", "--form-rules", "-", "out.csv"}, "citeweld: standard input" + out_of_memory},
       {"no memory, both passes", {{RLIMIT_AS, no_memory}}, With(kGiven, {"big.txt", "out.csv"}),
        "citeweld: big.txt" + out_of_memory},
+      {"a file-size limit, the reading by tag in chunks", {{RLIMIT_FSIZE, 1 << 20}},
+       {"convert", "-l", "PMID,TI", "-w", "4", "-c", "7", "--opener", "PMID", "big.txt", "out.csv"},
+       "citeweld: out.csv: Disk is full.  Delete files before using CITEWELD (error 61)\n"},
       {"a file-size limit, the copy of standard input", {{RLIMIT_FSIZE, 1 << 20}},
        {"convert", "--form-rules", "-", "out.csv"},
        "citeweld: copy of standard input in " + tmp +
