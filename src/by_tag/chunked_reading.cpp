@@ -32,7 +32,8 @@ class ChunkSource : public ByteSource {
       : range_(std::move(range)), first_(first) {}
   std::size_t Read(char* buffer, std::size_t size) override {
     const std::uint64_t most = read_ < first_ ? first_ - read_ : kReadOn;
-    const std::size_t n = range_->Read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, most)));
+    const std::size_t n =
+        range_->Read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, most)));
     read_ += n;
     return n;
   }
@@ -67,7 +68,7 @@ class ChunkedReading {
         size_(std::max<std::uint64_t>(plan.chunk_size, 1)),
         chunks_(end > begin ? (end - begin + size_ - 1) / size_ : 0),
         threads_(Threads(plan)),
-        slots_(std::max<std::size_t>(threads_ * std::max<std::size_t>(plan.chunks_per_thread, 1), 1)) {}
+        slots_(threads_ * std::max<std::size_t>(plan.chunks_per_thread, 1)) {}
 
   ~ChunkedReading() {
     {
@@ -251,9 +252,9 @@ void AddCounts(TagReadingCounts& total, const TagReadingCounts& later) {
     const std::string& tag = later.left_out[i].first;
     const std::uint64_t values = later.left_out[i].second;
     // The tags mostly come in the same order: look where this one was first.
-    auto it = i < all.size() && all[i].first == tag
-                  ? all.begin() + static_cast<std::ptrdiff_t>(i)
-                  : std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.first == tag; });
+    const auto same = [&tag](const auto& entry) { return entry.first == tag; };
+    auto it = i < all.size() && same(all[i]) ? all.begin() + static_cast<std::ptrdiff_t>(i)
+                                             : std::find_if(all.begin(), all.end(), same);
     if (it != all.end()) {
       it->second += values;
     } else if (all.size() < TagReadingCounts::kMaxLeftOutTags) {

@@ -173,7 +173,9 @@ TagReadingCounts ReadInto(const ConvertOptions& options, ConvertInput& input,
                           RecordWriter& writer, bool terminal_output) {
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output,
                         ProgressLine::Reading::kByTag);
-  if (ReadsInChunks(input, layout)) return ReadChunked(input.Input(), layout, tags, writer, progress);
+  if (ReadsInChunks(input, layout)) {
+    return ReadChunked(input.Input(), layout, tags, writer, progress);
+  }
   ProgressSource counted(input.Input(), progress);
   ReadAhead ahead(counted);
   input.Input().GiveUpWhenReadable(ahead.AbandonedFd());

@@ -40,7 +40,8 @@ struct Written {
 std::unique_ptr<RecordWriter> MakeWriter(ByteSink& sink, const std::vector<std::string>& tags,
                                          bool json) {
   if (json) {
-    return std::make_unique<JsonLinesWriter>(sink, tags, std::vector<bool>(tags.size(), true), "; ");
+    const std::vector<bool> lists(tags.size(), true);
+    return std::make_unique<JsonLinesWriter>(sink, tags, lists, "; ");
   }
   return std::make_unique<CsvWriter>(sink, tags, "; ", true);
 }
@@ -133,7 +134,8 @@ TEST(ChunkedReadingTest, MadeUpDownloadsReadAsInOnePiece) {
     std::vector<std::string> tags;
     std::string text;
   } cases[] = {
-      {"a header, records without an end tag, page headers after blank lines", Medline(), {"PMID", "TI", "AU"},
+      {"a header, records without an end tag, page headers after blank lines", Medline(),
+       {"PMID", "TI", "AU"},
        "SEARCH 1 OF 1\nTI  - stray\n\nPMID- 1\nTI  - A title\n      wrapped\nAB  - left out\n\n"
        "   Page 2\nAU  - X\nPMID- 2\nTI  - B\n\nPMID- 3\nAU  - Y\nAU  - Z\n"},
       {"records an end tag closes, junk between them", Ris(), {"TY", "TI", "AB"},

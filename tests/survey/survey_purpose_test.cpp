@@ -39,7 +39,8 @@ std::string ReadByTag(const std::string& bytes, const TagLayout& layout,
   while (reader.Next(record)) writer.Write(record);
   writer.Flush();
   const TagReadingCounts& c = reader.Counts();
-  return sink.Data() + std::to_string(c.lines_outside) + " " + std::to_string(c.dropped_after_blank);
+  return sink.Data() + std::to_string(c.lines_outside) + " " +
+         std::to_string(c.dropped_after_blank);
 }
 
 void ExpectSameLayout(const TagLayout& a, const TagLayout& b, const std::string& what) {
