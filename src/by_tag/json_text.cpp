@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "files/file_names.h"
+
 namespace citeweld {
 namespace {
 
@@ -21,35 +23,6 @@ bool Ascii8(const char* p) {
 }
 
 }  // namespace
-
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (text.empty()) return 0;
-  const unsigned char c = byte(0);
-  if (c < 0x80) return 1;
-  std::size_t need;
-  unsigned char low = 0x80, high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    if (c == 0xE0) low = 0xA0;   // no overlong forms
-    if (c == 0xED) high = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < need + 1) return 0;
-  for (std::size_t i = 1; i <= need; ++i) {
-    if (byte(i) < low || byte(i) > high) return 0;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return need + 1;
-}
 
 void AppendJsonString(std::string& out, std::string_view text, std::uint64_t& replaced) {
   out += '"';
@@ -74,7 +47,7 @@ void AppendJsonString(std::string& out, std::string_view text, std::uint64_t& re
     } else if (c < 0x80) {
       out += static_cast<char>(c);
       ++i;
-    } else if (const std::size_t n = Utf8SequenceLength(text.substr(i))) {
+    } else if (const std::size_t n = Utf8Length(text, i)) {
       out.append(text.data() + i, n);
       i += n;
     } else {

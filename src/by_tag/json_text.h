@@ -12,9 +12,4 @@ namespace citeweld {
 /// whatever the bytes. Adds the number of replacements to `replaced`.
 void AppendJsonString(std::string& out, std::string_view text, std::uint64_t& replaced);
 
-/// The length of the valid UTF-8 sequence at the start of `text`, or 0 when
-/// it does not begin with one (overlong forms, surrogates and code points
-/// past U+10FFFF are not valid).
-std::size_t Utf8SequenceLength(std::string_view text);
-
 }  // namespace citeweld

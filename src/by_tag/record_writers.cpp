@@ -14,11 +14,59 @@ std::size_t Characters(std::string_view text) {
   return n;
 }
 
+// Appends the text with every double quote doubled.
+void AppendCsvText(std::string& out, std::string_view text) {
+  for (const void* quote; (quote = std::memchr(text.data(), '"', text.size())) != nullptr;) {
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+    out.append(text.data(), at + 1);
+    out += '"';
+    text.remove_prefix(at + 1);
+  }
+  out.append(text);
+}
+
 }  // namespace
 
+void WrittenCounts::Add(const WrittenCounts& later) {
+  if (long_cells == 0 && later.long_cells > 0) first_long_row = records + later.first_long_row;
+  records += later.records;
+  if (without_value.size() < later.without_value.size()) {
+    without_value.resize(later.without_value.size(), 0);
+  }
+  for (std::size_t f = 0; f < later.without_value.size(); ++f) {
+    without_value[f] += later.without_value[f];
+  }
+  long_cells += later.long_cells;
+  replaced_bytes += later.replaced_bytes;
+}
+
 RecordWriter::RecordWriter(ByteSink& sink, std::vector<std::string> tags, std::string join)
-    : out_(sink), tags_(std::move(tags)), join_(std::move(join)), by_field_(tags_.size()) {
+    : tags_(std::move(tags)), join_(std::move(join)), sink_(&sink), by_field_(tags_.size()) {
+  out_.emplace(sink);
   counts_.without_value.assign(tags_.size(), 0);
+}
+
+RecordWriter::RecordWriter(std::string& rows, std::vector<std::string> tags, std::string join)
+    : tags_(std::move(tags)), join_(std::move(join)), rows_(&rows), by_field_(tags_.size()) {
+  counts_.without_value.assign(tags_.size(), 0);
+}
+
+void RecordWriter::WriteRows(std::string_view rows, const WrittenCounts& counts) {
+  if (out_) {
+    // Rows come in large blocks: straight to the sink, not through the buffer.
+    out_->Flush();
+    if (!rows.empty()) sink_->Write(rows.data(), rows.size());
+  } else {
+    rows_->append(rows);
+  }
+  counts_.Add(counts);
+}
+
+WrittenCounts RecordWriter::TakeCounts() {
+  WrittenCounts taken = std::move(counts_);
+  counts_ = WrittenCounts();
+  counts_.without_value.assign(tags_.size(), 0);
+  return taken;
 }
 
 void RecordWriter::Gather(const TaggedRecord& record) {
@@ -35,55 +83,61 @@ void RecordWriter::Gather(const TaggedRecord& record) {
 CsvWriter::CsvWriter(ByteSink& sink, std::vector<std::string> tags, std::string join, bool header)
     : RecordWriter(sink, std::move(tags), std::move(join)) {
   if (!header) return;
-  line_.clear();
+  std::string& line = BeginRow();
   for (std::size_t f = 0; f < tags_.size(); ++f) {
-    if (f > 0) line_ += ',';
-    line_ += '"';
-    AppendField(tags_[f]);
-    line_ += '"';
+    if (f > 0) line += ',';
+    line += '"';
+    AppendCsvText(line, tags_[f]);
+    line += '"';
   }
-  line_ += "\r\n";
-  out_.Write(line_);
+  line += "\r\n";
+  EndRow();
 }
 
-// The text with every double quote doubled.
-void CsvWriter::AppendField(std::string_view text) {
-  for (const void* quote; (quote = std::memchr(text.data(), '"', text.size())) != nullptr;) {
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
-    line_.append(text.data(), at + 1);
-    line_ += '"';
-    text.remove_prefix(at + 1);
-  }
-  line_.append(text);
+CsvWriter::CsvWriter(std::string& rows, std::vector<std::string> tags, std::string join)
+    : RecordWriter(rows, std::move(tags), std::move(join)) {}
+
+std::unique_ptr<RecordWriter> CsvWriter::RowsInto(std::string& rows) const {
+  return std::make_unique<CsvWriter>(rows, tags_, join_);
 }
 
 void CsvWriter::Write(const TaggedRecord& record) {
   Gather(record);
-  line_.clear();
+  std::string& line = BeginRow();
   for (std::size_t f = 0; f < tags_.size(); ++f) {
-    if (f > 0) line_ += ',';
-    line_ += '"';
-    const std::size_t start = line_.size();
+    if (f > 0) line += ',';
+    line += '"';
+    const std::size_t start = line.size();
     bool first = true;
     for (const std::uint32_t v : Values(f)) {
-      if (!first) AppendField(join_);
+      if (!first) AppendCsvText(line, join_);
       first = false;
-      AppendField(record.Text(record.values[v]));
+      AppendCsvText(line, record.Text(record.values[v]));
     }
-    const std::size_t size = line_.size() - start;
+    const std::size_t size = line.size() - start;
     if (size > kSpreadsheetCellLimit &&
-        Characters(std::string_view(line_).substr(start)) > kSpreadsheetCellLimit) {
+        Characters(std::string_view(line).substr(start)) > kSpreadsheetCellLimit) {
       if (counts_.long_cells++ == 0) counts_.first_long_row = counts_.records;
     }
-    line_ += '"';
+    line += '"';
   }
-  line_ += "\r\n";
-  out_.Write(line_);
+  line += "\r\n";
+  EndRow();
 }
 
 JsonLinesWriter::JsonLinesWriter(ByteSink& sink, std::vector<std::string> tags,
                                  std::vector<bool> lists, std::string join)
     : RecordWriter(sink, std::move(tags), std::move(join)), lists_(std::move(lists)) {
+  MakeKeys();
+}
+
+JsonLinesWriter::JsonLinesWriter(std::string& rows, std::vector<std::string> tags,
+                                 std::vector<bool> lists, std::string join)
+    : RecordWriter(rows, std::move(tags), std::move(join)), lists_(std::move(lists)) {
+  MakeKeys();
+}
+
+void JsonLinesWriter::MakeKeys() {
   std::uint64_t ignored = 0;
   for (const std::string& tag : tags_) {
     std::string key;
@@ -92,22 +146,26 @@ JsonLinesWriter::JsonLinesWriter(ByteSink& sink, std::vector<std::string> tags,
   }
 }
 
+std::unique_ptr<RecordWriter> JsonLinesWriter::RowsInto(std::string& rows) const {
+  return std::make_unique<JsonLinesWriter>(rows, tags_, lists_, join_);
+}
+
 void JsonLinesWriter::Write(const TaggedRecord& record) {
   Gather(record);
-  line_.clear();
-  line_ += '{';
+  std::string& line = BeginRow();
+  line += '{';
   for (std::size_t f = 0; f < tags_.size(); ++f) {
-    if (f > 0) line_ += ", ";
-    line_ += keys_[f];
+    if (f > 0) line += ", ";
+    line += keys_[f];
     if (lists_[f]) {
-      line_ += '[';
+      line += '[';
       bool first = true;
       for (const std::uint32_t v : Values(f)) {
-        if (!first) line_ += ", ";
+        if (!first) line += ", ";
         first = false;
-        AppendJsonString(line_, record.Text(record.values[v]), counts_.replaced_bytes);
+        AppendJsonString(line, record.Text(record.values[v]), counts_.replaced_bytes);
       }
-      line_ += ']';
+      line += ']';
       continue;
     }
     joined_.clear();
@@ -115,10 +173,10 @@ void JsonLinesWriter::Write(const TaggedRecord& record) {
       if (!joined_.empty()) joined_ += join_;
       joined_ += record.Text(record.values[v]);
     }
-    AppendJsonString(line_, joined_, counts_.replaced_bytes);
+    AppendJsonString(line, joined_, counts_.replaced_bytes);
   }
-  line_ += "}\n";
-  out_.Write(line_);
+  line += "}\n";
+  EndRow();
 }
 
 }  // namespace citeweld

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "by_tag/tag_reader.h"
@@ -21,33 +24,61 @@ struct WrittenCounts {
   std::uint64_t long_cells = 0;              ///< cells over kSpreadsheetCellLimit characters
   std::uint64_t first_long_row = 0;          ///< the record of the first of them, from 1
   std::uint64_t replaced_bytes = 0;          ///< bytes not valid UTF-8 replaced by U+FFFD
+
+  /// Adds the counts of the records written after these.
+  void Add(const WrittenCounts& later);
 };
 
 /// Writes the records of the reading by tag, one per row or line.
 class RecordWriter {
  public:
   RecordWriter(ByteSink& sink, std::vector<std::string> tags, std::string join);
+  /// A writer that appends its rows to `rows` instead.
+  RecordWriter(std::string& rows, std::vector<std::string> tags, std::string join);
   virtual ~RecordWriter() = default;
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
   virtual void Write(const TaggedRecord& record) = 0;
+  /// A writer of the same kind and settings, without a header, that
+  /// appends its rows to `rows`: rows made on another thread, for
+  /// WriteRows.
+  virtual std::unique_ptr<RecordWriter> RowsInto(std::string& rows) const = 0;
+  /// Writes rows that a RowsInto writer made, with its counts, as if they
+  /// had been written here.
+  void WriteRows(std::string_view rows, const WrittenCounts& counts);
+  /// The counts so far, which start again from nothing.
+  WrittenCounts TakeCounts();
   /// Hands everything written to the sink.
-  void Flush() { out_.Flush(); }
+  void Flush() {
+    if (out_) out_->Flush();
+  }
   const WrittenCounts& Counts() const { return counts_; }
 
  protected:
   /// Sorts the record's values by field into Values(field), and counts.
   void Gather(const TaggedRecord& record);
   const std::vector<std::uint32_t>& Values(std::size_t field) const { return by_field_[field]; }
+  /// Where the next row is made: the rows, or a line of its own.
+  std::string& BeginRow() {
+    if (rows_ != nullptr) return *rows_;
+    line_.clear();
+    return line_;
+  }
+  /// Writes the row made.
+  void EndRow() {
+    if (out_) out_->Write(line_);
+  }
 
-  LineWriter out_;
   const std::vector<std::string> tags_;
   const std::string join_;
   WrittenCounts counts_;
-  std::string line_;  // the line being made
 
  private:
+  ByteSink* sink_ = nullptr;
+  std::optional<LineWriter> out_;  // with a sink
+  std::string* rows_ = nullptr;    // without
+  std::string line_;               // the row being made, with a sink
   std::vector<std::vector<std::uint32_t>> by_field_;
 };
 
@@ -57,10 +88,9 @@ class RecordWriter {
 class CsvWriter : public RecordWriter {
  public:
   CsvWriter(ByteSink& sink, std::vector<std::string> tags, std::string join, bool header);
+  CsvWriter(std::string& rows, std::vector<std::string> tags, std::string join);
   void Write(const TaggedRecord& record) override;
-
- private:
-  void AppendField(std::string_view text);
+  std::unique_ptr<RecordWriter> RowsInto(std::string& rows) const override;
 };
 
 /// JSON Lines: one object per record, the tags as keys, each a list of
@@ -71,9 +101,14 @@ class JsonLinesWriter : public RecordWriter {
  public:
   JsonLinesWriter(ByteSink& sink, std::vector<std::string> tags, std::vector<bool> lists,
                   std::string join);
+  JsonLinesWriter(std::string& rows, std::vector<std::string> tags, std::vector<bool> lists,
+                  std::string join);
   void Write(const TaggedRecord& record) override;
+  std::unique_ptr<RecordWriter> RowsInto(std::string& rows) const override;
 
  private:
+  void MakeKeys();
+
   const std::vector<bool> lists_;
   std::vector<std::string> keys_;  // each tag as a JSON string
   std::string joined_;

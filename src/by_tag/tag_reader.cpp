@@ -29,7 +29,8 @@ TagReader::TagReader(TextReader& text, const TagLayout& layout,
                      const std::vector<std::string>& listed)
     : text_(text),
       layout_(layout),
-      tags_(listed.size() + TagReadingCounts::kMaxLeftOutTags),
+      tags_(listed.size() + kFirstLeftOutRoom),
+      room_(listed.size() + kFirstLeftOutRoom),
       listed_(static_cast<int>(listed.size())) {
   for (std::size_t i = 0; i < listed.size(); ++i) tags_.Set(KeyOf(listed[i]), static_cast<int>(i));
   listed_names_ = listed;
@@ -44,21 +45,24 @@ bool TagReader::Next(TaggedRecord& record) {
   record.values.clear();
   record.lines.clear();
   record.closed = false;
+  if (skip_) SkipToOpening();
   if (have_pending_) StartRecord(record);
-  while (!text_.AtEnd()) {
+  while (!ended_part_ && !text_.AtEnd()) {
+    const std::uint64_t start = base_ + text_.Position();
     const std::string_view line = text_.ReadTextLine();
     ++counts_.lines;
     TagLine tagged;
     if (ReadTagLine(line, layout_, tagged)) {
       const LabelKey key = KeyInLine(tagged.tag);
-      const std::size_t data_start = DataStart(line, tagged);
       // Refer records begin at the first tag line after a blank line.
       if (refer_ ? !in_record_ : key == opening_) {
-        pending_line_ = counts_.lines;
-        pending_tag_.assign(tagged.tag);
-        pending_data_.assign(tagged.data);
-        pending_data_start_ = data_start;
-        have_pending_ = true;
+        if (start >= until_) {
+          // The next part's first record: not this part's line.
+          --counts_.lines;
+          ended_part_ = true;
+          break;
+        }
+        Pend(line, tagged);
         if (in_record_) {
           FinishRecord(record);
           return true;
@@ -70,7 +74,7 @@ bool TagReader::Next(TaggedRecord& record) {
         ++counts_.lines_outside;
         continue;
       }
-      TagValue(record, tagged, key, data_start);
+      TagValue(record, tagged, key, DataStart(line, tagged));
       if (has_end_ && key == end_) {
         record.closed = true;
         FinishRecord(record);
@@ -97,6 +101,35 @@ bool TagReader::Next(TaggedRecord& record) {
   if (!in_record_) return false;
   FinishRecord(record);
   return true;
+}
+
+// Passes over the lines before the part's first opening line, which is
+// then the pending one; a part with none before its end holds nothing.
+void TagReader::SkipToOpening() {
+  skip_ = false;
+  while (!text_.AtEnd()) {
+    const std::uint64_t start = base_ + text_.Position();
+    if (start >= until_) break;  // so the first opening line from `from_` is past the end too
+    const std::string_view line = text_.ReadTextLine();
+    TagLine tagged;
+    if (start < from_ || !ReadTagLine(line, layout_, tagged) ||
+        !(KeyInLine(tagged.tag) == opening_)) {
+      continue;
+    }
+    counts_.lines = 1;
+    Pend(line, tagged);
+    return;
+  }
+  ended_part_ = !text_.AtEnd();
+}
+
+// An opening line read: it begins the next record.
+void TagReader::Pend(std::string_view line, const TagLine& tagged) {
+  pending_line_ = counts_.lines;
+  pending_tag_.assign(tagged.tag);
+  pending_data_.assign(tagged.data);
+  pending_data_start_ = DataStart(line, tagged);
+  have_pending_ = true;
 }
 
 void TagReader::StartRecord(TaggedRecord& record) {
@@ -221,10 +254,22 @@ const std::string& TagReader::TagName(int tag) const {
 
 int TagReader::LeftOutEntry(std::string_view tag, const LabelKey& key) {
   if (counts_.left_out.size() >= TagReadingCounts::kMaxLeftOutTags) return -1;
+  if (static_cast<std::size_t>(listed_) + counts_.left_out.size() >= room_) GrowTable();
   const int index = listed_ + static_cast<int>(counts_.left_out.size());
   tags_.Set(key, index);
   counts_.left_out.emplace_back(std::string(tag), 0);
   return index;
+}
+
+// The table of tags met, made for as many as there can be once the first
+// ones fill it: most downloads have a few dozen tags.
+void TagReader::GrowTable() {
+  room_ = static_cast<std::size_t>(listed_) + TagReadingCounts::kMaxLeftOutTags;
+  tags_ = LabelKeyMap(room_);
+  for (int i = 0; i < listed_; ++i) tags_.Set(KeyOf(listed_names_[static_cast<std::size_t>(i)]), i);
+  for (std::size_t j = 0; j < counts_.left_out.size(); ++j) {
+    tags_.Set(KeyOf(counts_.left_out[j].first), listed_ + static_cast<int>(j));
+  }
 }
 
 }  // namespace citeweld

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -95,6 +96,23 @@ class TagReader {
   /// The tag of a line's `tag` (a listed tag's index, or one left out).
   const std::string& TagName(int tag) const;
 
+  /// Reads one part of a download cut at any offsets (not in the refer
+  /// layout, whose records need not begin at an opening line): the text
+  /// begins at offset `base` of the download; with `from`, the lines before
+  /// the first opening line that starts at or after it are passed over
+  /// uncounted; the reading ends before the first opening line that starts
+  /// at or after `until`. As an opening line always begins a record, parts
+  /// cut at offsets A < B < C ... give one after another the records and
+  /// counts of the reading in one piece. Before the first Next().
+  void ReadPart(std::uint64_t base, std::optional<std::uint64_t> from, std::uint64_t until) {
+    base_ = base;
+    skip_ = from.has_value();
+    from_ = from.value_or(0);
+    until_ = until;
+  }
+  /// True when the reading ended at the part's end rather than the text's.
+  bool EndedPart() const { return ended_part_; }
+
  private:
   // A value being read, and where its text stood at the first blank line.
   struct Open {
@@ -107,6 +125,8 @@ class TagReader {
     std::size_t value = 0;     // its entry in the record's values
   };
 
+  void SkipToOpening();
+  void Pend(std::string_view line, const TagLine& tagged);
   void StartRecord(TaggedRecord& record);
   void FinishRecord(TaggedRecord& record);
   void TagValue(TaggedRecord& record, const TagLine& line, const LabelKey& key,
@@ -114,6 +134,9 @@ class TagReader {
   void Continue(TaggedRecord& record, std::string_view line);
   void AddValue(TaggedRecord& record, int field, std::string_view text, bool tentative);
   int LeftOutEntry(std::string_view tag, const LabelKey& key);
+  void GrowTable();
+  // Tags left out that the table has room for at first.
+  static constexpr std::size_t kFirstLeftOutRoom = 48;
   // The key of a tag in a line the reader handed out, with its slack behind.
   // Tags are at most 12 characters, the longest label; a key holds 16.
   static LabelKey KeyInLine(std::string_view tag) {
@@ -129,6 +152,7 @@ class TagReader {
   // Every tag met, by key: a listed tag's field, or the number of listed
   // tags plus its entry among the tags left out.
   LabelKeyMap tags_;
+  std::size_t room_;  // the listed tags and those left out it is made for
   int listed_ = 0;
   LabelKey last_key_;  // the tag of the last tag line, and its entry in tags_
   int last_index_ = -1;
@@ -142,6 +166,12 @@ class TagReader {
   std::string pending_tag_;
   std::string pending_data_;
   std::size_t pending_data_start_ = 0;
+  // A reading in parts: offsets in the download (see ReadPart).
+  std::uint64_t base_ = 0;
+  bool skip_ = false;
+  std::uint64_t from_ = 0;
+  std::uint64_t until_ = static_cast<std::uint64_t>(-1);
+  bool ended_part_ = false;
   Open open_;
   // Values entered after a blank line: dropped if no end tag closes the
   // record. Per value: the length its text had before.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "by_tag/chunked_reading.h"
 #include "by_tag/record_writers.h"
 #include "by_tag/tag_reader.h"
 #include "cli/by_tag_account.h"
@@ -56,7 +57,12 @@ std::optional<Reading> Plan(const ConvertOptions& options, ConvertInput& input) 
     reading.layout = GivenLayout(options);
     return reading;
   }
-  SurveyFindings found = SurveyPath(input.SurveyPath());
+  // No label list is tried for the reading by tag. With the tags listed,
+  // CSV needs only the layout; JSON Lines also the tags that repeat.
+  SurveyPlan plan;
+  plan.purpose = options.Labels && !options.JsonLines ? SurveyPlan::Purpose::kLayoutOnly
+                                                      : SurveyPlan::Purpose::kReadingByTag;
+  SurveyFindings found = SurveyFile(input.SurveyPath(), plan);
   input.SurveyDone();
   if (!found.by_tag) {
     const std::string why = !found.layout.Found() ? "no layout fits: " + found.no_layout
@@ -131,13 +137,45 @@ std::vector<bool> Lists(const std::vector<std::string>& tags, const std::vector<
   return lists;
 }
 
-// Reads one download into the writer: the file read ahead on a thread of
-// its own, while this one reads the records and writes them.
+// A named regular file is read in chunks side by side; standard input,
+// pipes and devices are read once, in order, and so are refer downloads,
+// whose records begin after blank lines rather than at an opening line.
+bool ReadsInChunks(ConvertInput& input, const TagLayout& layout) {
+  return !IsStandardStream(input.Name()) && input.Opened().IsRegular() &&
+         layout.kind != TagLayout::Kind::kRefer;
+}
+
+// Reads a regular file in chunks on threads side by side, this thread
+// writing their rows in order.
+TagReadingCounts ReadChunked(InputFile& file, const TagLayout& layout,
+                             const std::vector<std::string>& tags, RecordWriter& writer,
+                             ProgressLine& progress) {
+  const std::uint64_t begin = file.Position();
+  const std::uint64_t end = begin + file.BytesLeft();
+  std::atomic<std::uint64_t> records{0};
+  progress.StartPass(end - begin, nullptr, &records);
+  const FileRanges ranges(file);
+  TagReadingCounts counts = ReadInChunks(
+      ranges, begin, end, layout, tags, writer, ChunkPlan(),
+      [&](std::uint64_t bytes, std::uint64_t written) {
+        records.store(written, std::memory_order_relaxed);
+        progress.Read(bytes);
+      });
+  progress.Erase();
+  return counts;
+}
+
+// Reads one download into the writer: a regular file in chunks, anything
+// else read ahead on a thread of its own while this one reads the records
+// and writes them.
 TagReadingCounts ReadInto(const ConvertOptions& options, ConvertInput& input,
                           const TagLayout& layout, const std::vector<std::string>& tags,
                           RecordWriter& writer, bool terminal_output) {
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output,
                         ProgressLine::Reading::kByTag);
+  if (ReadsInChunks(input, layout)) {
+    return ReadChunked(input.Input(), layout, tags, writer, progress);
+  }
   ProgressSource counted(input.Input(), progress);
   ReadAhead ahead(counted);
   input.Input().GiveUpWhenReadable(ahead.AbandonedFd());
@@ -179,12 +217,20 @@ int ConvertByTag(const ConvertOptions& options) {
     SayWhatWasUsed(options, tags, readings[i], inputs[i]->Shown(), inputs.size() > 1);
   }
   OutputTarget output(options.Output);
-  WriteBehind behind(output.Sink());
+  // Chunks come to this thread as blocks of rows, which it writes straight
+  // while the chunks after them are read; rows made one by one here are
+  // written behind, on a thread of their own.
+  std::optional<WriteBehind> behind;
+  bool all_in_chunks = true;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    all_in_chunks = all_in_chunks && ReadsInChunks(*inputs[i], readings[i].layout);
+  }
+  ByteSink& sink = all_in_chunks ? output.Sink() : behind.emplace(output.Sink());
   std::unique_ptr<RecordWriter> writer;
   if (options.JsonLines) {
-    writer = std::make_unique<JsonLinesWriter>(behind, tags, Lists(tags, readings), options.Join);
+    writer = std::make_unique<JsonLinesWriter>(sink, tags, Lists(tags, readings), options.Join);
   } else {
-    writer = std::make_unique<CsvWriter>(behind, tags, options.Join, options.Header);
+    writer = std::make_unique<CsvWriter>(sink, tags, options.Join, options.Header);
   }
   std::vector<DownloadAccount> accounts;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -193,7 +239,7 @@ int ConvertByTag(const ConvertOptions& options) {
          ReadInto(options, *inputs[i], readings[i].layout, tags, *writer, output.IsTerminal())});
   }
   writer->Flush();
-  behind.Finish();
+  if (behind) behind->Finish();
   output.Commit();
   if (!options.Quiet) {
     std::fputs(TagAccount(accounts, writer->Counts(), tags, options.Output).c_str(), stderr);

@@ -55,6 +55,33 @@ std::string ShownName(const std::string& name, bool output = false);
 /// still be typed again.
 std::string PrintedName(const std::string& name);
 
+/// What a UTF-8 lead byte asks of the bytes after it: how many, and the
+/// range the first of them must be in (which rules out overlong forms,
+/// surrogates and code points past U+10FFFF); the others are 0x80 to 0xBF.
+struct Utf8Lead {
+  std::size_t continuation = 0;
+  unsigned char low = 0x80, high = 0xBF;
+};
+/// The lead's demands for `c`, a byte of 0x80 or more; false when `c`
+/// cannot begin a character.
+inline bool ReadUtf8Lead(unsigned char c, Utf8Lead& lead) {
+  lead = Utf8Lead();
+  if (c >= 0xC2 && c <= 0xDF) {
+    lead.continuation = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    lead.continuation = 2;
+    if (c == 0xE0) lead.low = 0xA0;   // no overlong forms
+    if (c == 0xED) lead.high = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    lead.continuation = 3;
+    if (c == 0xF0) lead.low = 0x90;
+    if (c == 0xF4) lead.high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return false;
+  }
+  return true;
+}
+
 /// The length of the valid UTF-8 character that begins at `at` (1 for
 /// ASCII), or 0 when the bytes there are not one: a stray continuation
 /// byte, an overlong form, a surrogate, a code point past U+10FFFF or a

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +26,19 @@ constexpr auto kSlowTransfer = std::chrono::milliseconds(20);
 
 // How much is written before the disk is asked to start on it.
 constexpr std::uint64_t kWriteBackStep = std::uint64_t{8} << 20;
+
+// How much room is reserved at a time, and how close the writes come to
+// its end before the next is.
+constexpr std::uint64_t kReserveStep = std::uint64_t{32} << 20;
+constexpr std::uint64_t kReserveAhead = std::uint64_t{8} << 20;
+
+// File systems that give a file its blocks only when they go to the disk:
+// there a write into blocks already given costs the writer much less.
+bool AllocatesOnWriteBack(int fd) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return false;
+  return fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == XFS_SUPER_MAGIC;
+}
 
 bool IsRegular(int fd) {
   struct stat st;
@@ -91,6 +106,7 @@ OutputFile OutputFile::CreateNew(const std::string& path, const std::string& sho
 
 void OutputFile::Write(const char* data, std::size_t size) {
   if (!handle_.IsOpen()) throw Failure(error_number::kBadFileNameOrNumber, shown_);
+  if (reserves_ && written_ + size + kReserveAhead > reserved_) ReserveAhead(size);
   CallFileWaitHook(slow_ ? FileWait::kBlocked : FileWait::kTransfer);
   const Clock::time_point start = Clock::now();
   while (size > 0) {
@@ -112,15 +128,44 @@ void OutputFile::Write(const char* data, std::size_t size) {
   if (write_back_early_ && written_ - handed_to_disk_ >= kWriteBackStep) WriteBackEarly();
 }
 
-// Starts the disk writing what came since the last time, without waiting
-// for it; a failure here is met again, and reported, by the sync at the end.
+// Starts the disk writing what came since the last time, without waiting.
 void OutputFile::WriteBackEarly() {
-  ::sync_file_range(handle_.fd(), static_cast<off_t>(handed_to_disk_),
-                    static_cast<off_t>(written_ - handed_to_disk_), SYNC_FILE_RANGE_WRITE);
+  if (!write_back_) write_back_ = std::make_unique<EarlyWriteBack>(handle_.fd());
+  write_back_->Hand(written_);
   handed_to_disk_ = written_;
 }
 
+void OutputFile::StopWriteBack() {
+  if (write_back_) write_back_->Stop();
+}
+
+void OutputFile::ReserveRoom() { reserves_ = AllocatesOnWriteBack(handle_.fd()); }
+
+// Gives the file its blocks ahead of the writes (the size stays), so that
+// the writes only fill them. Where that fails (no room to spare, a file
+// system that cannot) the writes go on without, and meet any real lack of
+// room themselves.
+void OutputFile::ReserveAhead(std::size_t size) {
+  const std::uint64_t want = written_ + size + kReserveStep;
+  if (::fallocate(handle_.fd(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(reserved_),
+                  static_cast<off_t>(want - reserved_)) != 0) {
+    reserves_ = false;
+    return;
+  }
+  reserved_ = want;
+}
+
+void OutputFile::FinishWriting() {
+  StopWriteBack();
+  if (reserved_ > written_ && handle_.IsOpen()) {
+    // Gives back the blocks reserved past the end; the bytes stay as written.
+    ::ftruncate(handle_.fd(), static_cast<off_t>(written_));
+  }
+  reserved_ = 0;
+}
+
 void OutputFile::Close() {
+  FinishWriting();
   if (const int err = handle_.Close(); err != 0) throw FileFailure(err, shown_);
 }
 

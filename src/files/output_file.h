@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "files/byte_stream.h"
+#include "files/early_write_back.h"
 #include "files/file_handle.h"
 
 namespace citeweld {
@@ -44,6 +46,15 @@ class OutputFile : public ByteSink {
         waits_(waits),
         write_back_early_(write_back_early) {}
   void WriteBackEarly();
+  // Before the descriptor is closed.
+  void StopWriteBack();
+  // For a new file written from its start, which nothing else writes:
+  // room on the disk is reserved ahead of the writes, where that makes them
+  // quicker, and what is left over given back by FinishWriting().
+  void ReserveRoom();
+  void ReserveAhead(std::size_t size);
+  // Stops the write-back and gives back the room reserved past the end.
+  void FinishWriting();
 
   FileHandle handle_;
   std::string shown_;  // the name failures carry
@@ -54,6 +65,10 @@ class OutputFile : public ByteSink {
   bool write_back_early_;
   std::uint64_t written_ = 0;
   std::uint64_t handed_to_disk_ = 0;
+  bool reserves_ = false;
+  std::uint64_t reserved_ = 0;  // the file has blocks up to here
+  // Declared after handle_, so that it stops before the descriptor closes.
+  std::unique_ptr<EarlyWriteBack> write_back_;
 };
 
 }  // namespace citeweld

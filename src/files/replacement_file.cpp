@@ -111,6 +111,7 @@ ReplacementFile ReplacementFile::Make(const std::string& path, const std::string
   }
   ReplacementFile file(OutputFile(FileHandle(fd, temporary, listing), shown, false, true),
                        temporary, place.target, slot);
+  file.output_.ReserveRoom();
   if (place.exists) {
     TakeOwnerAndMode(fd, place.old, shown);
   } else if (::fchmod(fd, NewFileMode()) != 0) {
@@ -140,6 +141,7 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
 
 ReplacementFile::~ReplacementFile() {
   if (temporary_.empty()) return;
+  output_.StopWriteBack();  // the file goes with all its blocks
   output_.handle_.Close();
   ::unlink(temporary_.c_str());
   ForgetRemoval(slot_);
@@ -147,6 +149,7 @@ ReplacementFile::~ReplacementFile() {
 
 void ReplacementFile::Commit() {
   if (temporary_.empty()) throw Failure(error_number::kBadFileNameOrNumber);
+  output_.FinishWriting();
   if (::fsync(output_.fd()) != 0 && errno != EINVAL) throw FileFailure(errno, output_.shown_);
   output_.Close();
   CallFileWaitHook(FileWait::kOpening);

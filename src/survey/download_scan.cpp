@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "files/file_names.h"
+
 namespace citeweld {
 
 void Utf8Check::Feed(const unsigned char* p, std::size_t size, std::uint64_t offset) {
@@ -25,23 +27,15 @@ void Utf8Check::Feed(const unsigned char* p, std::size_t size, std::uint64_t off
         continue;
       }
       start_ = offset + i;
-      low_ = 0x80;
-      high_ = 0xBF;
-      if (c >= 0xC2 && c <= 0xDF) {
-        need_ = 1;
-      } else if (c >= 0xE0 && c <= 0xEF) {
-        need_ = 2;
-        if (c == 0xE0) low_ = 0xA0;   // no overlong forms
-        if (c == 0xED) high_ = 0x9F;  // no surrogates
-      } else if (c >= 0xF0 && c <= 0xF4) {
-        need_ = 3;
-        if (c == 0xF0) low_ = 0x90;
-        if (c == 0xF4) high_ = 0x8F;  // nothing past U+10FFFF
-      } else {
+      Utf8Lead lead;
+      if (!ReadUtf8Lead(c, lead)) {
         ok_ = false;
         first_bad_ = start_;
         return;
       }
+      need_ = lead.continuation;
+      low_ = lead.low;
+      high_ = lead.high;
       ++i;
       continue;
     }

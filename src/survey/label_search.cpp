@@ -230,6 +230,53 @@ void NoteLeftOut(const LabelTrial& trial, ListSearch& search, const std::vector<
   }
 }
 
+// The finalists tried on every citation, the best kept: one at most once.
+class FullTrials {
+ public:
+  FullTrials(const LabelTrial& trial, SearchResult& result) : trial_(trial), result_(result) {}
+
+  void Try(const std::vector<int>& tags) {
+    if (std::find(tried_.begin(), tried_.end(), tags) != tried_.end()) return;
+    tried_.push_back(tags);
+    TrialOutcome full = trial_.Try(tags, trial_.Citations(), true);
+    if (tried_.size() == 1 || Better(full, result_.best)) result_.best = std::move(full);
+  }
+  bool Any() const { return !tried_.empty(); }
+
+ private:
+  const LabelTrial& trial_;
+  SearchResult& result_;
+  std::vector<std::vector<int>> tried_;
+};
+
+// A list that holds a left-out field and does better on every citation
+// than on the first ones becomes the suggestion, so that every "left out"
+// holds.
+void SettleLeftOut(const LabelTrial& trial, ListSearch& search, const std::vector<int>& candidates,
+                   SearchResult& result) {
+  for (int round = 0; round <= kWantedFields; ++round) {
+    result.left_out.clear();
+    NoteLeftOut(trial, search, candidates, result);
+    const auto better = std::find_if(result.left_out.begin(), result.left_out.end(),
+                                     [&](const SearchResult::LeftOut& l) {
+                                       return !l.best.tags.empty() && Better(l.best, result.best);
+                                     });
+    if (better == result.left_out.end()) return;
+    result.best = trial.Try(better->best.tags, trial.Citations(), true);
+  }
+}
+
+// The candidates in the order of the records, and each one's place there.
+std::vector<int> InRecordOrder(const MarkedSample& m, const std::vector<int>& candidates,
+                               std::vector<int>& place) {
+  place = RecordOrder(m, candidates);
+  std::vector<int> in_order = candidates;
+  std::sort(in_order.begin(), in_order.end(), [&](int a, int b) {
+    return place[static_cast<std::size_t>(a)] < place[static_cast<std::size_t>(b)];
+  });
+  return in_order;
+}
+
 }  // namespace
 
 SearchResult LabelTrial::Search(std::string& why_not) const {
@@ -245,12 +292,9 @@ SearchResult LabelTrial::Search(std::string& why_not) const {
               ", so no label list can end the records";
     return result;
   }
-  std::vector<int> in_order = candidates;
-  std::vector<int> place = RecordOrder(marked_, candidates);
-  std::sort(in_order.begin(), in_order.end(), [&](int a, int b) {
-    return place[static_cast<std::size_t>(a)] < place[static_cast<std::size_t>(b)];
-  });
-  ListSearch search(*this, in_order, std::move(place));
+  std::vector<int> place;
+  std::vector<int> in_order = InRecordOrder(marked_, candidates, place);
+  ListSearch search(*this, std::move(in_order), std::move(place));
   std::vector<TrialOutcome> pool = search.Grow();
   for (const auto rank : {Better, Promising}) {
     std::vector<TrialOutcome> starts = pool;
@@ -258,38 +302,16 @@ SearchResult LabelTrial::Search(std::string& why_not) const {
     if (starts.size() > kClimbers) starts.resize(kClimbers);
     for (TrialOutcome& start : starts) pool.push_back(search.Climb(std::move(start)));
   }
-  std::vector<std::vector<int>> tried;
-  bool have = false;
-  const auto try_fully = [&](const std::vector<int>& tags) {
-    if (std::find(tried.begin(), tried.end(), tags) != tried.end()) return;
-    tried.push_back(tags);
-    TrialOutcome full = Try(tags, marked_.citations, true);
-    if (!have || Better(full, result.best)) {
-      result.best = std::move(full);
-      have = true;
-    }
-  };
-  for (const TrialOutcome& finalist : pool) try_fully(finalist.tags);
-  if (!have) {
+  FullTrials full(*this, result);
+  for (const TrialOutcome& finalist : pool) full.Try(finalist.tags);
+  if (!full.Any()) {
     why_not = "no label list could be tried";
     return result;
   }
   // No list that did better on the first citations is passed over untried.
   const TrialOutcome screened_best = search.Screen({result.best.tags}).front();
-  for (const auto& tags : search.BetterThan(screened_best, kFinalists * 3)) try_fully(tags);
-  // A list that holds a left-out field and does better on every citation
-  // than on the first ones becomes the suggestion, so that every "left out"
-  // holds.
-  for (int round = 0; round <= kWantedFields; ++round) {
-    result.left_out.clear();
-    NoteLeftOut(*this, search, candidates, result);
-    const auto better = std::find_if(result.left_out.begin(), result.left_out.end(),
-                                     [&](const SearchResult::LeftOut& l) {
-                                       return !l.best.tags.empty() && Better(l.best, result.best);
-                                     });
-    if (better == result.left_out.end()) break;
-    result.best = Try(better->best.tags, marked_.citations, true);
-  }
+  for (const auto& tags : search.BetterThan(screened_best, kFinalists * 3)) full.Try(tags);
+  SettleLeftOut(*this, search, candidates, result);
   result.lists_tried = search.Screened();
   return result;
 }

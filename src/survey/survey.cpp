@@ -21,13 +21,33 @@ SurveyFindings SurveyPath(const std::string& path) { return SurveyFile(path); }
 
 namespace {
 
+using Purpose = SurveyPlan::Purpose;
+
+/// A source that ends once `done` is true.
+class UntilDone : public ByteSource {
+ public:
+  UntilDone(ByteSource& source, const bool& done) : source_(source), done_(done) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    return done_ ? 0 : source_.Read(buffer, size);
+  }
+
+ private:
+  ByteSource& source_;
+  const bool& done_;
+};
+
 /// One reading of a download, in one piece or in parts: the first part
 /// keeps the sample and chooses the layout and the opening tag; later parts
 /// are counted on their own and added in order.
 class Surveyor {
  public:
-  /// Reads the first part of the download (all of it, or up to a line end).
-  void ScanFirst(ByteSource& source) {
+  explicit Surveyor(Purpose purpose = Purpose::kEverything) : purpose_(purpose) {}
+
+  /// Reads the first part of the download (all of it, or up to a line end);
+  /// for the layout only, no further than the sample decides it.
+  void ScanFirst(ByteSource& download) {
+    UntilDone until_decided(download, decided_);
+    ByteSource& source = purpose_ == Purpose::kLayoutOnly ? until_decided : download;
     LineScanner scanner(source);
     scanner.Run([&](const ScannedLine& line) {
       const LineShape shape = ShapeOf(line);
@@ -109,7 +129,7 @@ class Surveyor {
   /// Builds the trial of label lists on the sample and, with `beside`,
   /// starts searching on a thread of its own while the rest is read.
   void StartTrial(bool beside) {
-    if (!tally_ || trial_) return;
+    if (!tally_ || trial_ || purpose_ != Purpose::kEverything) return;
     trial_.emplace(sample_, found_.layout, *tally_);
     // The trial keeps what it needs of the sample.
     sample_ = SurveySample();
@@ -140,6 +160,7 @@ class Surveyor {
     if (!tally_) return std::move(found_);
     TakeCounts();
     PlanTagReading();
+    if (purpose_ != Purpose::kEverything) return std::move(found_);
     StartTrial(false);
     if (searcher_.joinable()) {
       searcher_.join();
@@ -174,6 +195,7 @@ class Surveyor {
     layout.label_length = found_.layout.width;
     layout.data_column = found_.layout.DataColumn();
     layout.opening_tag = found_.opening_tag;
+    if (purpose_ == Purpose::kLayoutOnly && layout.opening_tag != kEndTag) layout.end_tag = kEndTag;
     for (const TagRow& row : found_.tags) {
       if (row.tag == kEndTag && row.tag != layout.opening_tag && row.citations > 0) {
         layout.end_tag = kEndTag;
@@ -245,6 +267,7 @@ class Surveyor {
     for (const SurveySample::Line& line : sample_.Lines()) tally_->Add(line.shape, line.Head());
   }
 
+  const Purpose purpose_;
   SurveyFindings found_;
   SurveySample sample_;
   std::optional<TagTally> tally_;
@@ -255,6 +278,13 @@ class Surveyor {
   SearchResult searched_;
   std::string search_why_;
 };
+
+SurveyFindings SurveyInOnePiece(ByteSource& download, Purpose purpose) {
+  Surveyor surveyor(purpose);
+  surveyor.ScanFirst(download);
+  surveyor.DecideAfterFirst(true);
+  return surveyor.Finish();
+}
 
 /// The start of the first line that begins at or after `offset`: where the
 /// reader stands after the line that holds the byte before it.
@@ -272,10 +302,7 @@ std::uint64_t LineStartAfter(const InputFile& file, std::uint64_t offset, std::u
 }  // namespace
 
 SurveyFindings SurveyDownload(ByteSource& download) {
-  Surveyor surveyor;
-  surveyor.ScanFirst(download);
-  surveyor.DecideAfterFirst(true);
-  return surveyor.Finish();
+  return SurveyInOnePiece(download, Purpose::kEverything);
 }
 
 SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
@@ -292,13 +319,14 @@ SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   // once, and standard input may stand anywhere in its file.
   const std::uint64_t size = file.BytesLeft();
   if (IsStandardStream(path) || !file.IsRegular() || size < plan.parts_from) {
-    return SurveyDownload(file);
+    return SurveyInOnePiece(file, plan.purpose);
   }
-  Surveyor surveyor;
+  Surveyor surveyor(plan.purpose);
   const std::uint64_t first_end = LineStartAfter(file, plan.first_part, size);
   FileRange first(file, 0, first_end);
   surveyor.ScanFirst(first);
   surveyor.DecideAfterFirst(first_end == size);
+  if (plan.purpose == Purpose::kLayoutOnly) return surveyor.Finish();
   surveyor.StartTrial(true);
   // The rest in parts of nearly equal size, each from a line start.
   const std::uint64_t rest = size - first_end;

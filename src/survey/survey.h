@@ -101,6 +101,21 @@ struct SurveyPlan {
   std::uint64_t first_part = std::uint64_t{8} << 20;   ///< bytes before the rest is cut up
   std::uint64_t min_part = std::uint64_t{16} << 20;
   std::size_t max_parts = 4;
+  /// What the findings are for.
+  enum class Purpose : std::uint8_t {
+    kEverything,
+    /// The reading by tag: the same findings, but no label list is tried
+    /// or searched for, so nothing is suggested.
+    kReadingByTag,
+    /// Only the layout the reading by tag uses (its kind and columns, the
+    /// opening tag and the end tag): the file is read only until the sample
+    /// has decided them, which is where a reading of it all decides them
+    /// too, so the counts cover that much. ER is the end tag unless it opens
+    /// the records: it ends a record only where a record holds it, where a
+    /// reading of it all makes it the end tag as well.
+    kLayoutOnly,
+  };
+  Purpose purpose = Purpose::kEverything;
 };
 
 /// Surveys the file at `path` (the same findings as SurveyDownload).

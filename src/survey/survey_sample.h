@@ -8,6 +8,7 @@
 
 #include "survey/download_scan.h"
 #include "survey/line_shape.h"
+#include "survey/system_pages.h"
 
 namespace citeweld {
 
@@ -28,20 +29,23 @@ class SurveySample {
     std::string_view Head() const { return {head, head_size}; }
   };
 
+  /// The lines, in pages of their own: a few MiB, given back when it goes.
+  using LineList = std::vector<Line, SystemPages<Line>>;
+
   SurveySample() = default;
   bool Full() const { return lines_.size() >= kMaxLines; }
   void Add(const ScannedLine& line, const LineShape& shape) {
     if (lines_.empty()) lines_.reserve(kMaxLines);
     AddLine(line, shape);
   }
-  const std::vector<Line>& Lines() const { return lines_; }
+  const LineList& Lines() const { return lines_; }
   /// True when the sample holds the whole download.
   bool Whole() const { return whole_; }
   void SetWhole(bool whole) { whole_ = whole; }
 
  private:
   void AddLine(const ScannedLine& line, const LineShape& shape);
-  std::vector<Line> lines_;
+  LineList lines_;
   bool whole_ = false;
 };
 

@@ -27,7 +27,9 @@
 // one row per record of exactly the listed fields, each cell the record's
 // values joined; the JSON Lines read back as one object per record with
 // exactly the listed tags as keys, each a list or a string as asked, the
-// text equal to the values where they are valid UTF-8.
+// text equal to the values where they are valid UTF-8; outside the refer
+// layout, the reading in chunks of 1 + byte 6 % 64 bytes (on 1 + byte 2 % 2
+// threads) gives the same bytes and counts.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "by_tag/chunked_reading.h"
 #include "by_tag/output_check.h"
 #include "by_tag/record_writers.h"
 #include "by_tag/tag_reader.h"
@@ -96,6 +99,8 @@ struct Reading {
   std::optional<int> error;
   std::string csv;
   std::string json;
+  TagReadingCounts counts;
+  WrittenCounts written;  // the CSV writer's
 };
 
 // Reads the whole download into both writers.
@@ -128,7 +133,45 @@ Reading ReadAll(std::string_view download, const TagLayout& layout,
   json.Flush();
   reading.csv = csv_sink.Data();
   reading.json = json_sink.Data();
+  reading.counts = reader.Counts();
+  reading.written = csv.Counts();
   return reading;
+}
+
+// Reads the download in chunks side by side, once into each writer.
+Reading ReadAllInChunks(std::string_view download, const TagLayout& layout,
+                     const std::vector<std::string>& tags, const std::vector<bool>& lists,
+                     std::string_view join, bool header, const ChunkPlan& plan) {
+  Reading reading;
+  const MemoryRanges ranges(download);
+  MemorySink csv_sink;
+  MemorySink json_sink;
+  CsvWriter csv(csv_sink, tags, std::string(join), header);
+  JsonLinesWriter json(json_sink, tags, lists, std::string(join));
+  try {
+    reading.counts = ReadInChunks(ranges, 0, download.size(), layout, tags, csv, plan);
+    ReadInChunks(ranges, 0, download.size(), layout, tags, json, plan);
+  } catch (const Failure& failure) {
+    reading.error = failure.ErrorNumber;
+  }
+  csv.Flush();
+  json.Flush();
+  reading.csv = csv_sink.Data();
+  reading.json = json_sink.Data();
+  reading.written = csv.Counts();
+  return reading;
+}
+
+bool SameCounts(const Reading& a, const Reading& b) {
+  const TagReadingCounts& x = a.counts;
+  const TagReadingCounts& y = b.counts;
+  const WrittenCounts& v = a.written;
+  const WrittenCounts& w = b.written;
+  return x.lines == y.lines && x.records == y.records && x.lines_outside == y.lines_outside &&
+         x.dropped_after_blank == y.dropped_after_blank && x.left_out == y.left_out &&
+         x.left_out_further == y.left_out_further && v.records == w.records &&
+         v.without_value == w.without_value && v.long_cells == w.long_cells &&
+         v.first_long_row == w.first_long_row && v.replaced_bytes == w.replaced_bytes;
 }
 
 bool SameRecords(const std::vector<TaggedRecord>& a, const std::vector<TaggedRecord>& b) {
@@ -204,6 +247,18 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
   Check(small.error == whole.error, "the failure depends on the chunking");
   Check(SameRecords(small.records, whole.records), "the records depend on the chunking");
   Check(small.csv == whole.csv && small.json == whole.json, "the output depends on the chunking");
+  if (layout.kind != TagLayout::Kind::kRefer && line_limit == kMaxLineLength) {
+    // Read in chunks side by side (refer records need not begin at an
+    // opening line): the same bytes and the same account.
+    ChunkPlan plan;
+    plan.chunk_size = 1 + p[6] % 64u;
+    plan.threads = 1 + p[2] % 2u;
+    const Reading chunked = ReadAllInChunks(download, layout, tags, lists, join, header, plan);
+    Check(chunked.error == small.error, "the failure depends on reading in chunks");
+    Check(chunked.csv == small.csv && chunked.json == small.json,
+          "the output depends on reading in chunks");
+    Check(SameCounts(chunked, small), "the counts depend on reading in chunks");
+  }
 
   for (const TaggedRecord& record : small.records) {
     for (const TaggedRecord::Value& value : record.values) {

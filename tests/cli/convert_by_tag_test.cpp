@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/convert.h"
+#include "cli/convert_runs.h"
 #include "support/temp_dir.h"
 
 namespace citeweld {
@@ -282,6 +283,65 @@ TEST(ConvertByTagTest, ADownloadThatCanBeReadOnceGivesTheSameRowsAsAFile) {
     EXPECT_FALSE(from_file.empty());
     EXPECT_EQ(ThroughFifo(options, text), from_file)
         << "surveyed and converted from one reading" << (options.size() > 1 ? ", form rules" : "");
+  }
+}
+
+// A download of several chunks with what the chunks must agree on: a
+// header, page headers after blank lines, every kind of line end, NUL
+// bytes, tags left out, records longer than a chunk.
+std::string LargeMedline() {
+  std::string text = "\xEF\xBB\xBFSEARCH RESULTS\r\n\r\n";
+  const char* ends[] = {"\n", "\r\n", "\r"};
+  for (int i = 0; i < 6000; ++i) {
+    const char* end = ends[i % 3];
+    text += "PMID- " + std::to_string(i) + end + "TI  - Title " + std::to_string(i) + end +
+            "      wrapped" + std::string(i % 5 == 0 ? 1 : 0, '\0') + end + "AU  - A" + end +
+            "LA  - eng" + end + "AB  - " +
+            std::string(i % 1000 == 0 ? 400000 : 100 + i % 50, static_cast<char>('a' + i % 26)) +
+            end;
+    if (i % 97 == 0) text += std::string(end) + "   Page " + std::to_string(i) + end;
+  }
+  return text;
+}
+
+// Converts `text` as download.txt: a file, or a FIFO of that name that a
+// thread writes into.
+Ran ConvertDownload(const std::vector<std::string>& options, const std::string& text, bool fifo,
+                    std::string& output) {
+  TempDir dir;
+  std::thread writer;
+  if (fifo) {
+    ::mkfifo("download.txt", 0600);
+    writer = std::thread([&] {
+      std::ofstream out("download.txt", std::ios::binary);
+      out << text;
+    });
+  } else {
+    dir.WriteFile("download.txt", text);
+  }
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"download.txt", "out.csv"});
+  const Ran run = Convert(args);
+  if (writer.joinable()) writer.join();
+  output = dir.ReadFile("out.csv");
+  return run;
+}
+
+TEST(ConvertByTagTest, AFileReadInChunksGivesTheRowsAndAccountOfOneReading) {
+  const std::string medline = LargeMedline();
+  for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+           {"-l", "PMID,TI,AB", "-w", "4", "-c", "7", "--opener", "PMID"},
+           {"-l", "PMID,AU,TI"},
+           {},
+           {"--format", "jsonl"}}) {
+    std::string in_chunks, in_one_reading;
+    const Ran chunked = ConvertDownload(options, medline, false, in_chunks);
+    const Ran once = ConvertDownload(options, medline, true, in_one_reading);
+    ASSERT_EQ(chunked.status, 0) << chunked.err;
+    ASSERT_EQ(once.status, 0) << once.err;
+    EXPECT_TRUE(in_chunks == in_one_reading) << "the output with options " << CommaJoined(options);
+    EXPECT_EQ(chunked.err, once.err) << "the account with options " << CommaJoined(options);
+    EXPECT_NE(chunked.err.find("citeweld: 6000 records written"), std::string::npos) << chunked.err;
   }
 }
 

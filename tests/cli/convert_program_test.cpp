@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/program_run.h"
 #include "support/temp_dir.h"
 
 namespace citeweld {
@@ -23,21 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempDir;
+using testing::Names;
+using testing::AppearsIn;
 
-// One citation; repeated to make downloads of any size.
-const std::string kCitation =
-    "PMID- 12345678\n"
-    "TI  - A title that goes on for a while\n"
-    "      and continues here\n"
-    "AU  - Author A\n"
-    "SO  - Journal 1(2):3-4\n"
-    "\n";
-
-std::string Repeated(std::size_t bytes) {
-  std::string text;
-  while (text.size() < bytes) text += kCitation;
-  return text;
-}
+using testing::kCitation;
+using testing::Repeated;
 
 // Without the account (-q), so that standard input streams through the
 // passes; the account's judge would read a copy of it.
@@ -142,23 +133,7 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
-// Waits until `dir` holds an entry whose name contains `part`.
-bool AppearsIn(const fs::path& dir, const std::string& part) {
-  for (int i = 0; i < 500; ++i) {
-    for (const std::string& name : Names(dir)) {
-      if (name.find(part) != std::string::npos) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 TEST(ConvertProgramTest, UsageAndHelp) {
   const Ended unknown = RunProgram({{"--bogus"}, "/dev/null", RLIM_INFINITY, false, ""});

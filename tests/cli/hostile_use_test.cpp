@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 using testing::Ended;
 using testing::ProgramRun;
 using testing::TempDir;
+using testing::Names;
+using testing::AppearsIn;
 
 const char kDownload[] =
     "PMID- 1\nTI  - One\n      goes on\nAU  - A\n\n"
@@ -37,23 +39,7 @@ std::vector<std::string> Convert(const std::string& download, const std::string&
   return {"convert", "--form-rules", "-q", "-l", "PMID,TI,AU", "-w", "4", "-c", "7", download, output};
 }
 
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
-// Waits until `dir` holds an entry whose name contains `part`.
-bool AppearsIn(const fs::path& dir, const std::string& part) {
-  for (int i = 0; i < 500; ++i) {
-    for (const std::string& name : Names(dir)) {
-      if (name.find(part) != std::string::npos) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 // An OUTPUT that names a descriptor the process holds is written into that
 // descriptor, which stays where the shell left it, as with "-".

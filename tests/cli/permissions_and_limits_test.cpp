@@ -20,28 +20,12 @@ namespace fs = std::filesystem;
 using testing::Ended;
 using testing::ProgramRun;
 using testing::TempDir;
+using testing::Names;
+using testing::AppearsIn;
 
-const char kCitation[] =
-    "PMID- 12345678\n"
-    "TI  - A title that goes on for a while\n"
-    "      and continues here\n"
-    "AU  - Author A\n"
-    "SO  - Journal 1(2):3-4\n"
-    "\n";
+using testing::kCitation;
+using testing::Repeated;
 
-std::string Repeated(std::size_t bytes) {
-  std::string text;
-  text.reserve(bytes + sizeof kCitation);
-  while (text.size() < bytes) text += kCitation;
-  return text;
-}
-
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 const std::vector<std::string> kGiven = {"convert", "--form-rules", "-q", "-l", "PMID,TI,AU", "-w", "4", "-c", "7"};
 
@@ -124,12 +108,20 @@ TEST(LimitsTest, NoThreadNoMemoryAndAFullWorkDirectoryNeverAbort) {
       {"no thread, the survey", no_thread, {"survey", "big.txt"}, ""},
       {"no thread, a survey of standard input and both passes", no_thread,
        {"convert", "--form-rules", "-", "out.csv"}, ""},
+      {"no thread, the reading by tag in chunks", no_thread,
+       {"convert", "-l", "PMID,TI", "-w", "4", "-c", "7", "--opener", "PMID", "big.txt", "out.csv"},
+       ""},
+      {"no thread, a survey and the reading by tag in chunks", no_thread,
+       {"convert", "big.txt", "out.csv"}, ""},
       {"no memory, the survey", {{RLIMIT_AS, no_memory}}, {"survey", "big.txt"},
        "citeweld: big.txt" + out_of_memory},
       {"no memory, a survey of standard input", {{RLIMIT_AS, no_memory}},
        {"convert", "--form-rules", "-", "out.csv"}, "citeweld: standard input" + out_of_memory},
       {"no memory, both passes", {{RLIMIT_AS, no_memory}}, With(kGiven, {"big.txt", "out.csv"}),
        "citeweld: big.txt" + out_of_memory},
+      {"a file-size limit, the reading by tag in chunks", {{RLIMIT_FSIZE, 1 << 20}},
+       {"convert", "-l", "PMID,TI", "-w", "4", "-c", "7", "--opener", "PMID", "big.txt", "out.csv"},
+       "citeweld: out.csv: Disk is full.  Delete files before using CITEWELD (error 61)\n"},
       {"a file-size limit, the copy of standard input", {{RLIMIT_FSIZE, 1 << 20}},
        {"convert", "--form-rules", "-", "out.csv"},
        "citeweld: copy of standard input in " + tmp +

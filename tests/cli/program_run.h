@@ -11,8 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +24,45 @@ namespace citeweld::testing {
 
 /// The user that cases which must not be root run as, when the test is root.
 inline constexpr uid_t kNobody = 65534;
+
+/// One MEDLINE citation, with a continuation line; repeated to make
+/// downloads of any size.
+inline constexpr char kCitation[] =
+    "PMID- 12345678\n"
+    "TI  - A title that goes on for a while\n"
+    "      and continues here\n"
+    "AU  - Author A\n"
+    "SO  - Journal 1(2):3-4\n"
+    "\n";
+
+/// The names in `dir`, sorted.
+inline std::vector<std::string> Names(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// Waits (up to 5 s) until `dir` holds an entry whose name contains `part`.
+inline bool AppearsIn(const std::filesystem::path& dir, const std::string& part) {
+  for (int i = 0; i < 500; ++i) {
+    for (const std::string& name : Names(dir)) {
+      if (name.find(part) != std::string::npos) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+/// Whole citations, `bytes` or a little more.
+inline std::string Repeated(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + sizeof kCitation);
+  while (text.size() < bytes) text += kCitation;
+  return text;
+}
 /// Exit statuses of the child before the program runs.
 inline constexpr int kNoSwitch = 125;  // the user could not be switched
 inline constexpr int kNoExec = 126;    // the program could not be started

@@ -1,34 +1,11 @@
 // Replays the fuzz corpus through the fuzz target's checks.
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "support/corpus_replay.h"
 
 namespace citeweld {
 namespace {
 
-TEST(CorpusReplayTest, EveryCorpusFilePassesTheFuzzChecks) {
-  const std::filesystem::path corpus =
-      std::filesystem::path(CITEWELD_SOURCE_DIR) / "tests" / "engine" / "corpus";
-  std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // A failed check aborts; this names the input it failed on.
-    std::fprintf(stderr, "replaying %s\n", entry.path().filename().c_str());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    ++files;
-  }
-  EXPECT_GE(files, 10u) << "corpus missing at " << corpus;
-}
+TEST(CorpusReplayTest, EveryCorpusFilePassesTheFuzzChecks) { testing::ReplayCorpus("engine"); }
 
 }  // namespace
 }  // namespace citeweld

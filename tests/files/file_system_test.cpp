@@ -192,6 +192,38 @@ TEST(ReplacementFileTest, ReplacesTheFileOnlyWhenCommitted) {
   EXPECT_EQ(OpenFileCount(), 0u);
 }
 
+TEST(ReplacementFileTest, AFileWrittenBackWhileWrittenIsWholeOrGone) {
+  // Past the size at which the disk is asked to start writing, on a thread
+  // beside the writes, and past the room reserved ahead of them at first;
+  // the file moves on the way, as files are handed on.
+  TempDir dir;
+  std::string expected;
+  {
+    ReplacementFile dropped = ReplacementFile::Create("big.txt");
+    for (int i = 0; i < 20; ++i) dropped.Write(std::string(1 << 20, 'd').data(), 1 << 20);
+  }
+  EXPECT_FALSE(dir.Exists("big.txt")) << "dropped while written back: nothing stays";
+  ReplacementFile file = ReplacementFile::Create("big.txt");
+  for (int i = 0; i < 12; ++i) {
+    const std::string block((1 << 20) + i, static_cast<char>('a' + i));
+    file.Write(block.data(), block.size());
+    expected += block;
+  }
+  ReplacementFile moved(std::move(file));
+  for (int i = 12; i < 26; ++i) {
+    const std::string block((1 << 20) - i, static_cast<char>('a' + i));
+    moved.Write(block.data(), block.size());
+    expected += block;
+  }
+  moved.Commit();
+  EXPECT_TRUE(dir.ReadFile("big.txt") == expected) << "every byte, in order";
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "big.txt").c_str(), &st), 0);
+  EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, expected.size() + (1 << 20))
+      << "the room reserved past the end is given back";
+  EXPECT_EQ(OpenFileCount(), 0u);
+}
+
 TEST(ReplacementFileTest, ASymbolicLinkKeepsLeadingToTheReplacedFile) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "real");

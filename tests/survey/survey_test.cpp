@@ -402,7 +402,6 @@ TEST(SurveyTest, ReadingInPartsFindsTheSame) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     const std::string whole = SurveyJson(SurveyText(bytes), "x");
     const std::string parts = SurveyJson(SurveyFile(path, plan), "x");
-    if (path.find("many") != std::string::npos) { auto f1 = SurveyText(bytes); auto f2 = SurveyFile(path, plan); printf("DBG %zu %zu tags %zu %zu untab %zu %zu\n", (size_t)f1.citations, (size_t)f2.citations, f1.tags.size(), f2.tags.size(), (size_t)f1.untabled_lines, (size_t)f2.untabled_lines); }
     // The labels are tried on the first part only, so the suggestions may differ.
     EXPECT_EQ(parts.substr(0, parts.find("\"suggested\"")),
               whole.substr(0, whole.find("\"suggested\"")))
