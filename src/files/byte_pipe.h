@@ -46,6 +46,11 @@ class BytePipe : public ByteSink, public ByteSource {
   int AbandonedFd() const { return abandoned_fd_; }
 
  private:
+  void WaitWritable(std::unique_lock<std::mutex>& lock);
+  void WaitReadable(std::unique_lock<std::mutex>& lock, std::size_t enough);
+  void Written(std::unique_lock<std::mutex>& lock, std::size_t n);
+  void Taken(std::unique_lock<std::mutex>& lock, std::size_t n);
+
   std::mutex mutex_;
   std::condition_variable readable_;
   std::condition_variable writable_;
@@ -54,6 +59,8 @@ class BytePipe : public ByteSink, public ByteSource {
   std::size_t capacity_;
   std::uint64_t written_ = 0;  // bytes put in since the start
   std::uint64_t read_ = 0;     // bytes taken out since the start
+  std::size_t reader_needs_ = 0;  // what a waiting reader waits for, else 0
+  bool writer_waits_ = false;
   bool closed_ = false;
   bool abandoned_ = false;
   int abandoned_fd_ = -1;  // an eventfd
