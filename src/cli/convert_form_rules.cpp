@@ -16,13 +16,18 @@
 #include "files/byte_pipe.h"
 #include "files/file_names.h"
 #include "files/output_target.h"
-#include "judge/form_rows.h"
+#include "files/read_ahead.h"
 #include "judge/judge.h"
+#include "judge/judge_behind.h"
 #include "judge/judge_run.h"
-#include "judge/truth.h"
+#include "judge/threaded_truth.h"
 
 namespace citeweld {
 namespace {
+
+// The output's bytes on their way to the disk: as quick as more, and the
+// memory is kept for the judge's side.
+constexpr std::size_t kWrittenBehind = std::size_t{1} << 20;
 
 // The parameters of the run: as given, the rest from the survey.
 struct Parameters {
@@ -79,35 +84,46 @@ std::optional<int> TakeFromSurvey(const ConvertOptions& options, const Parameter
 }
 
 // Both passes from `download` into the output, with the progress line;
-// with `judged`, the judge beside them, reading the download a second time.
+// with `judged`, counting into `stats` for the account, and the judge
+// beside them, reading the download a second time. Without, nothing is
+// counted, as in the full-screen program.
 void RunPasses(const ConvertOptions& options, InputFile& download, const PassSettings& settings,
                OutputTarget& output, PassStats& stats, const TagLayout& layout,
                JudgeCounts* judged) {
-  std::optional<FileRange> again;
   std::optional<ThreadedTruth> truth;
   std::optional<Judge> judge;
-  std::optional<FormRowRecorder> recorder;
+  std::optional<JudgeBehind> judging;
   if (judged != nullptr) {
     const std::uint64_t start = download.Position();
-    again.emplace(download, start, start + download.BytesLeft());
-    truth.emplace(*again, layout, TagsOfLabels(settings.LabelList));
+    truth.emplace(download, start, start + download.BytesLeft(), layout,
+                  TagsOfLabels(settings.LabelList));
     judge.emplace(TagsOfLabels(settings.LabelList), settings.DataColumn, *truth);
-    recorder.emplace(settings.LabelList.size(), *judge);
-    stats.Observer = &*recorder;
+    judging.emplace(*judge, settings.LabelList.size());
+    stats.Observer = &*judging;
   }
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !output.IsTerminal());
   BytePipe work;
-  // A failed output is reported at once, also when the download keeps pass
-  // one waiting (a pipe or terminal that sends nothing more).
+  // The output is written on a thread of its own, so that pass two does not
+  // wait for the disk. A failed output is reported at once, also when the
+  // download keeps pass one waiting (a pipe or terminal that sends nothing
+  // more): it abandons the work file, which pass one gives up at.
+  WriteBehind behind(output.Sink(), &work, kWrittenBehind);
   download.GiveUpWhenReadable(work.AbandonedFd());
   ProgressSource counted(download, progress);
   std::atomic<std::uint64_t> records{0};
   progress.StartPass(download.BytesLeft(), &stats.LinesRead, &records);
-  RunPassesAtOnce(counted, work, output.Sink(), settings, stats,
-                  progress.Enabled() ? &records : nullptr);
+  try {
+    // A file's reads never wait: it is read ahead.
+    RunPassesAtOnce(counted, work, behind, settings, judged != nullptr ? &stats : nullptr,
+                    progress.Enabled() ? &records : nullptr, download.IsRegular());
+    behind.Finish();
+  } catch (...) {
+    behind.ThrowOwnFailure();  // the cause, when the output failed
+    throw;
+  }
   progress.Erase();
   if (judge) {
-    judge->Finish();
+    judging->Finish();
     *judged = judge->Counts();
   }
 }

@@ -30,7 +30,8 @@ class WithoutByteOrderMark : public ByteSource {
 /// The download as pass one reads it: its lines, after any byte-order mark.
 class DownloadText {
  public:
-  explicit DownloadText(ByteSource& download) : source_(download), reader_(source_) {}
+  explicit DownloadText(ByteSource& download, std::size_t buffer_size = kTextBuffer)
+      : source_(download), reader_(source_, buffer_size) {}
   TextReader& reader() { return reader_; }
 
  private:

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+#include <system_error>
 
+#include "engine/text_reader_ahead.h"
 #include "files/failure.h"
 
 #if defined(__x86_64__)
@@ -119,38 +122,68 @@ TextReader::TextReader(ByteSource& source, std::size_t buffer_size,
       mark_at_(new std::uint32_t[buffer_size_ + 1 + kListSlack]),
       map_line_bytes_(BestLineByteMapper()) {}
 
+TextReader::~TextReader() = default;
+
+// Reads into `buffer`, cuts the text at a Ctrl-Z and lists the marks.
+TextReader::Refill TextReader::ReadMarked(ByteSource& source, char* buffer, std::size_t size,
+                                          LineByteMapper map, std::uint64_t* marks,
+                                          std::uint32_t* mark_at) {
+  Refill refill;
+  refill.read = refill.text = source.Read(buffer, size);
+  if (refill.read == 0) return refill;
+  if (map(buffer, refill.read, marks)) {
+    // The text ends at the first Ctrl-Z, and nothing after it is read.
+    refill.text = static_cast<std::size_t>(
+        static_cast<const char*>(std::memchr(buffer, kCtrlZ, refill.read)) - buffer);
+    refill.ctrl_z = true;
+  }
+  if (refill.text > 0) ListMarks(marks, refill.text, mark_at);
+  return refill;
+}
+
 bool TextReader::Fill() {
   if (source_done_ || ended_) return false;
   buffer_offset_ += filled_;
   pos_ = end_ = filled_ = 0;
-  std::size_t n = source_.Read(buffer_.get(), buffer_size_);
-  if (n == 0) {
+  const Refill refill =
+      ahead_ ? ahead_->Take(buffer_, line_marks_, mark_at_)
+             : ReadMarked(source_, buffer_.get(), buffer_size_, map_line_bytes_, line_marks_.get(),
+                          mark_at_.get());
+  if (refill.read == 0) {
     source_done_ = true;
     return false;
   }
-  filled_ = n;
-  if (map_line_bytes_(buffer_.get(), n, line_marks_.get())) {
-    // The text ends at the first Ctrl-Z, and nothing after it is read.
-    n = static_cast<std::size_t>(static_cast<const char*>(std::memchr(buffer_.get(), kCtrlZ, n)) -
-                                 buffer_.get());
+  filled_ = refill.read;
+  if (refill.ctrl_z) {
     source_done_ = true;
     counts_.ctrl_z = true;
-    counts_.ctrl_z_offset = buffer_offset_ + n;
+    counts_.ctrl_z_offset = buffer_offset_ + refill.text;
+  } else if (read_ahead_ && !ahead_) {
+    StartAhead();  // the first refill was read here, the next ones ahead
   }
   pos_ = 0;
-  end_ = n;
-  if (n == 0) return false;
-  ListMarks(n);
-  if (count_line_ends_) CountBytes(n);
+  end_ = refill.text;
+  if (end_ == 0) return false;
+  if (count_line_ends_) CountBytes(end_);
   mark_ = 0;
   return true;
 }
 
+void TextReader::StartAhead() {
+  try {
+    ahead_ = std::make_unique<Ahead>(source_, buffer_size_, map_line_bytes_);
+  } catch (const std::system_error&) {
+    read_ahead_ = false;  // no thread to spare: read as usual
+  } catch (const std::bad_alloc&) {
+    read_ahead_ = false;
+  }
+}
+
 // Lists the marks of the first `size` bytes, then `size` itself, which stops
 // every search at the end.
-void TextReader::ListMarks(std::size_t size) {
+void TextReader::ListMarks(const std::uint64_t* marks, std::size_t size, std::uint32_t* mark_at) {
   static const MarkLister list = BestMarkLister();
-  mark_at_[list(line_marks_.get(), size, mark_at_.get())] = static_cast<std::uint32_t>(size);
+  mark_at[list(marks, size, mark_at)] = static_cast<std::uint32_t>(size);
 }
 
 void TextReader::Keep(std::string_view piece) {

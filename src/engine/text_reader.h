@@ -16,6 +16,9 @@ namespace citeweld {
 /// Longest line the reader hands out: 256 MiB; a longer one fails with error 7.
 inline constexpr std::size_t kMaxLineLength = std::size_t{256} << 20;
 
+/// The reader's buffer, unless it is given another size.
+inline constexpr std::size_t kTextBuffer = std::size_t{1} << 20;
+
 /// Readable bytes that follow every line the reader hands out (of no
 /// particular value), so that a copy of a short line may move a whole block.
 inline constexpr std::size_t kLineSlack = 128;
@@ -36,8 +39,20 @@ inline constexpr std::size_t kLineSlack = 128;
 /// that does not ask pays nothing per line.
 class TextReader {
  public:
-  explicit TextReader(ByteSource& source, std::size_t buffer_size = std::size_t{1} << 20,
+  explicit TextReader(ByteSource& source, std::size_t buffer_size = kTextBuffer,
                       std::size_t max_line_length = kMaxLineLength);
+  /// Stops the reading ahead, once its read has returned.
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  /// Reads and marks the next refill on a thread of its own while the lines
+  /// of the one before are handed out (before the first read; with a second
+  /// buffer of the same size). The lines are the same. For a source whose
+  /// reads end by themselves (a file, a pipe that is closed or abandoned
+  /// before the reader goes): the reader waits for a read under way when it
+  /// goes. Without a thread to spare, it reads as usual.
+  void ReadAhead() { read_ahead_ = true; }
 
   /// The look-ahead end-of-text test: true when the next read would find the
   /// physical end or a Ctrl-Z. Keeps the last line returned valid.
@@ -109,9 +124,21 @@ class TextReader {
   }
 
  private:
+  // What a refill read: bytes, bytes of text (up to a Ctrl-Z), and whether
+  // a Ctrl-Z ended the text.
+  struct Refill {
+    std::size_t read = 0;
+    std::size_t text = 0;
+    bool ctrl_z = false;
+  };
+  class Ahead;  // the refill read and marked on another thread
+
   bool AtEndAfterRefill();
   std::string_view ReadLineSlowly();
   bool Fill();
+  static Refill ReadMarked(ByteSource& source, char* buffer, std::size_t size,
+                           LineByteMapper map, std::uint64_t* marks, std::uint32_t* mark_at);
+  void StartAhead();
   void Keep(std::string_view piece);
   void KeepHead(std::string_view piece);
   void CountBytes(std::size_t size);
@@ -127,7 +154,7 @@ class TextReader {
     while (mark_at_[mark_] < pos_) ++mark_;
   }
 
-  void ListMarks(std::size_t size);
+  static void ListMarks(const std::uint64_t* marks, std::size_t size, std::uint32_t* mark_at);
 
   ByteSource& source_;
   std::size_t buffer_size_;
@@ -160,6 +187,8 @@ class TextReader {
   std::size_t head_only_ = 0;
   std::uint64_t spilled_length_ = 0;
   bool blank_past_head_ = true;
+  bool read_ahead_ = false;
+  std::unique_ptr<Ahead> ahead_;  // once reading ahead has started
 };
 
 }  // namespace citeweld

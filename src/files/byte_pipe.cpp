@@ -5,13 +5,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "files/failure.h"
 
 namespace citeweld {
+namespace {
 
+// Where the ring starts: at a multiple of 64 bytes, as the engine's buffers
+// do, so that the kernel's copies to and from files take their fast path.
+constexpr std::size_t kRingAlignment = 64;
+
+char* Aligned(char* block, std::size_t size) {
+  void* start = block;
+  std::size_t room = size + kRingAlignment - 1;
+  return static_cast<char*>(std::align(kRingAlignment, size, start, room));
+}
+
+}  // namespace
+
+// Not cleared: bytes are read only once written, and pages untouched stay
+// unmapped (a short run never maps most of the ring).
 BytePipe::BytePipe(std::size_t capacity)
-    : ring_(std::make_unique<char[]>(capacity)),
+    : block_(std::make_unique_for_overwrite<char[]>(capacity + kRingAlignment - 1)),
+      ring_(Aligned(block_.get(), capacity)),
       capacity_(capacity),
       abandoned_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -19,21 +36,47 @@ BytePipe::~BytePipe() {
   if (abandoned_fd_ >= 0) ::close(abandoned_fd_);
 }
 
+// Each side wakes the other only when it waits and what it waits for has
+// come: a wake-up per small write would cost more than the copy.
+void BytePipe::WaitWritable(std::unique_lock<std::mutex>& lock) {
+  writer_waits_ = true;
+  writable_.wait(lock, [&] { return abandoned_ || written_ - read_ < capacity_; });
+  writer_waits_ = false;
+  if (abandoned_) throw Failure(error_number::kDeviceIoError);
+}
+
+void BytePipe::WaitReadable(std::unique_lock<std::mutex>& lock, std::size_t enough) {
+  reader_needs_ = enough;
+  readable_.wait(lock, [&] { return closed_ || abandoned_ || written_ - read_ >= enough; });
+  reader_needs_ = 0;
+}
+
+void BytePipe::Written(std::unique_lock<std::mutex>& lock, std::size_t n) {
+  written_ += n;
+  const bool wake = reader_needs_ != 0 && written_ - read_ >= reader_needs_;
+  lock.unlock();
+  if (wake) readable_.notify_one();
+}
+
+void BytePipe::Taken(std::unique_lock<std::mutex>& lock, std::size_t n) {
+  read_ += n;
+  const bool wake = writer_waits_;
+  lock.unlock();
+  if (wake) writable_.notify_one();
+}
+
 void BytePipe::Write(const char* data, std::size_t size) {
   while (size > 0) {
     std::unique_lock lock(mutex_);
-    writable_.wait(lock, [&] { return abandoned_ || written_ - read_ < capacity_; });
-    if (abandoned_) throw Failure(error_number::kDeviceIoError);
+    WaitWritable(lock);
     const std::size_t at = static_cast<std::size_t>(written_ % capacity_);
     const std::size_t room = capacity_ - static_cast<std::size_t>(written_ - read_);
     const std::size_t n = std::min({size, room, capacity_ - at});
     lock.unlock();
     // Only the writer touches the free part of the ring.
-    std::memcpy(ring_.get() + at, data, n);
+    std::memcpy(ring_ + at, data, n);
     lock.lock();
-    written_ += n;
-    lock.unlock();
-    readable_.notify_one();
+    Written(lock, n);
     data += n;
     size -= n;
   }
@@ -41,35 +84,29 @@ void BytePipe::Write(const char* data, std::size_t size) {
 
 std::size_t BytePipe::FillFrom(ByteSource& source) {
   std::unique_lock lock(mutex_);
-  writable_.wait(lock, [&] { return abandoned_ || written_ - read_ < capacity_; });
-  if (abandoned_) throw Failure(error_number::kDeviceIoError);
+  WaitWritable(lock);
   const std::size_t at = static_cast<std::size_t>(written_ % capacity_);
   const std::size_t room = capacity_ - static_cast<std::size_t>(written_ - read_);
   lock.unlock();
   // Only the writer touches the free part of the ring.
-  const std::size_t n = source.Read(ring_.get() + at, std::min(room, capacity_ - at));
+  const std::size_t n = source.Read(ring_ + at, std::min(room, capacity_ - at));
   lock.lock();
-  written_ += n;
-  lock.unlock();
-  readable_.notify_one();
+  Written(lock, n);
   return n;
 }
 
 std::size_t BytePipe::DrainInto(ByteSink& sink) {
   std::unique_lock lock(mutex_);
-  readable_.wait(lock,
-                 [&] { return closed_ || abandoned_ || written_ - read_ >= capacity_ / 4; });
+  WaitReadable(lock, capacity_ / 4);
   const std::size_t held = static_cast<std::size_t>(written_ - read_);
   if (held == 0 || abandoned_) return 0;
   const std::size_t at = static_cast<std::size_t>(read_ % capacity_);
   lock.unlock();
   // Only the reader touches the filled part of the ring.
   const std::size_t n = std::min(held, capacity_ - at);
-  sink.Write(ring_.get() + at, n);
+  sink.Write(ring_ + at, n);
   lock.lock();
-  read_ += n;
-  lock.unlock();
-  writable_.notify_one();
+  Taken(lock, n);
   return n;
 }
 
@@ -86,19 +123,17 @@ std::size_t BytePipe::Read(char* buffer, std::size_t size) {
   // stay large even while it keeps up with the writer.
   const std::size_t enough = std::min(size, capacity_ / 4);
   std::unique_lock lock(mutex_);
-  readable_.wait(lock, [&] { return closed_ || written_ - read_ >= enough; });
+  WaitReadable(lock, enough);
   const std::size_t n = std::min(size, static_cast<std::size_t>(written_ - read_));
-  if (n == 0) return 0;
+  if (n == 0 || abandoned_) return 0;
   const std::size_t at = static_cast<std::size_t>(read_ % capacity_);
   lock.unlock();
   // Only the reader touches the filled part of the ring.
   const std::size_t first = std::min(n, capacity_ - at);
-  std::memcpy(buffer, ring_.get() + at, first);
-  std::memcpy(buffer + first, ring_.get(), n - first);
+  std::memcpy(buffer, ring_ + at, first);
+  std::memcpy(buffer + first, ring_, n - first);
   lock.lock();
-  read_ += n;
-  lock.unlock();
-  writable_.notify_one();
+  Taken(lock, n);
   return n;
 }
 

@@ -32,26 +32,35 @@ class BytePipe : public ByteSink, public ByteSource {
   std::size_t FillFrom(ByteSource& source);
 
   /// Reads up to `size` bytes, waiting while the pipe is empty; 0 only at
-  /// the end.
+  /// the end, or once the reader has abandoned it (which ends a read that
+  /// waits on another thread).
   std::size_t Read(char* buffer, std::size_t size) override;
   /// Writes what the pipe holds straight into `sink`, once there is a good
   /// part of it; returns what was written, 0 at the end.
   std::size_t DrainInto(ByteSink& sink);
-  /// The reader gives up: a waiting or later Write fails, and AbandonedFd()
-  /// becomes readable.
+  /// The reader gives up: a waiting or later Write fails, a waiting or later
+  /// Read returns 0, and AbandonedFd() becomes readable.
   void Abandon();
   /// A descriptor that becomes readable when the reader gives up, for a
   /// writer that waits for its own input meanwhile (InputFile::GiveUpWhenReadable).
   int AbandonedFd() const { return abandoned_fd_; }
 
  private:
+  void WaitWritable(std::unique_lock<std::mutex>& lock);
+  void WaitReadable(std::unique_lock<std::mutex>& lock, std::size_t enough);
+  void Written(std::unique_lock<std::mutex>& lock, std::size_t n);
+  void Taken(std::unique_lock<std::mutex>& lock, std::size_t n);
+
   std::mutex mutex_;
   std::condition_variable readable_;
   std::condition_variable writable_;
-  std::unique_ptr<char[]> ring_;
+  std::unique_ptr<char[]> block_;
+  char* ring_;  // capacity_ bytes in block_
   std::size_t capacity_;
   std::uint64_t written_ = 0;  // bytes put in since the start
   std::uint64_t read_ = 0;     // bytes taken out since the start
+  std::size_t reader_needs_ = 0;  // what a waiting reader waits for, else 0
+  bool writer_waits_ = false;
   bool closed_ = false;
   bool abandoned_ = false;
   int abandoned_fd_ = -1;  // an eventfd

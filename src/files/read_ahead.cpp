@@ -37,15 +37,17 @@ ReadAhead::~ReadAhead() {
   thread_.join();
 }
 
-WriteBehind::WriteBehind(ByteSink& sink, std::size_t capacity) : sink_(sink), pipe_(capacity) {
+WriteBehind::WriteBehind(ByteSink& sink, BytePipe* also_abandon, std::size_t capacity)
+    : sink_(sink), pipe_(capacity) {
   try {
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, also_abandon] {
       try {
         while (pipe_.DrainInto(sink_) > 0) {
         }
       } catch (...) {
         failure_ = std::current_exception();
         pipe_.Abandon();  // the next write learns of it
+        if (also_abandon != nullptr) also_abandon->Abandon();
       }
     });
   } catch (const std::system_error&) {
@@ -75,6 +77,14 @@ void WriteBehind::Finish() {
   if (straight_) return;
   pipe_.CloseWriting();
   thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void WriteBehind::ThrowOwnFailure() {
+  if (thread_.joinable()) {
+    pipe_.Abandon();
+    thread_.join();
+  }
   if (failure_) std::rethrow_exception(failure_);
 }
 

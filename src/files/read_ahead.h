@@ -42,10 +42,13 @@ class ReadAhead : public ByteSource {
 
 /// Writes to a sink on a thread of its own, so that making the output and
 /// writing it overlap. A failure of the sink comes out of the next Write()
-/// or of Finish(). When no thread can be started, it writes straight.
+/// or of Finish(); it also abandons `also_abandon`, when given, so that a
+/// writer of that pipe that waits for its own input learns of it at once.
+/// When no thread can be started, it writes straight.
 class WriteBehind : public ByteSink {
  public:
-  explicit WriteBehind(ByteSink& sink, std::size_t capacity = std::size_t{2} << 20);
+  explicit WriteBehind(ByteSink& sink, BytePipe* also_abandon = nullptr,
+                       std::size_t capacity = std::size_t{2} << 20);
   /// Without Finish(), drops what was not yet written and stops the thread.
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
@@ -54,6 +57,9 @@ class WriteBehind : public ByteSink {
   void Write(const char* data, std::size_t size) override;
   /// Waits until everything is in the sink; throws the sink's failure.
   void Finish();
+  /// After a failure elsewhere, which the sink's may have caused: stops the
+  /// writing and throws the sink's failure, if it had one.
+  void ThrowOwnFailure();
 
  private:
   [[noreturn]] void Rethrow();

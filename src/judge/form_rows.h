@@ -10,6 +10,7 @@ namespace citeweld {
 
 /// Makes the FormRow of every record pass two writes from what it tells a
 /// FieldObserver, and hands each to the judge as soon as it is complete.
+/// (JudgeBehind does the same on a thread of its own.)
 class FormRowRecorder : public FieldObserver {
  public:
   FormRowRecorder(std::size_t labels, Judge& judge) : judge_(judge) { row_.fields.resize(labels); }

@@ -72,7 +72,7 @@ void Judge::ReadUpTo(std::uint64_t line) {
 // A row too long to trace: its own record has a row; every record that
 // begins after it within the row ran into it. Read and retired one at a
 // time, so that a row of a whole download needs no more memory.
-void Judge::UntracedRow(const FormRow& row) {
+void Judge::UntracedRow(const FormRowView& row) {
   ReadUpTo(row.first_line);
   Held* own = Holding(row.first_line);
   if (own == nullptr || own->has_row) {
@@ -108,19 +108,32 @@ void Judge::Retire(Held& held) {
 
 Judge::Held* Judge::Holding(std::uint64_t line) {
   for (Held& held : window_) {
-    if (held.record->first_line <= line && line <= held.end) return &held;
+    if (Within(held, line)) return &held;
   }
   return nullptr;
 }
 
-// The record's line `line`, or null outside every record held.
+// The record that holds `line`, looked for in `own` first: most lines of a
+// row are its own record's.
+const Judge::Held* Judge::HolderOf(std::uint64_t line, const Held& own) const {
+  if (Within(own, line)) return &own;
+  for (const Held& held : window_) {
+    if (Within(held, line)) return &held;
+  }
+  return nullptr;
+}
+
 void Judge::Spare(Held& held) {
   if (!truth_.KeepsRecords() && spare_.size() < 8) spare_.push_back(std::move(held.owned));
 }
 
+// The record's line `line`, or null outside every record held. A record's
+// lines follow one another from its first, so the line is found at once.
 const TaggedRecord::Line* Judge::Owner(const Held* held, std::uint64_t line) {
   if (held == nullptr) return nullptr;
   const auto& lines = held->record->lines;
+  const std::uint64_t at = line - held->record->first_line;
+  if (at < lines.size() && lines[at].number == line) return &lines[at];
   const auto it = std::lower_bound(lines.begin(), lines.end(), line,
                                    [](const TaggedRecord::Line& l, std::uint64_t n) {
                                      return l.number < n;
@@ -135,7 +148,7 @@ void Judge::Note(std::size_t label, FieldFault fault) {
   Keep(v.rows[f], counts_.rows, JudgeCounts::kFirstLines);
 }
 
-void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held_lines,
+void Judge::JudgeField(std::size_t label, std::span<const std::uint64_t> held_lines,
                        const Held& own, bool& whole) {
   LabelVerdict& v = counts_.labels[label];
   const std::vector<const TaggedRecord::Line*>& expected = expected_[label];  // in line order
@@ -144,7 +157,7 @@ void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held
   std::size_t e = 0;
   for (const std::uint64_t n : held_lines) {
     if (n == 0) continue;  // a separator: no text
-    const Held* holder = Holding(n);
+    const Held* holder = HolderOf(n, own);
     const TaggedRecord::Line* owner = Owner(holder, n);
     // Lines without text: blank lines, tag lines without a value.
     if (owner != nullptr && (owner->role == Role::kBlank || owner->role == Role::kEmptyTag)) {
@@ -211,16 +224,26 @@ void Judge::JudgeField(std::size_t label, const std::vector<std::uint64_t>& held
   if (cut) Note(label, FieldFault::kCut);
 }
 
-bool Judge::JudgeFields(const FormRow& row, const Held& held) {
-  // The lines of each label's tag in the record, once for all its fields.
+// Gathers, per label, the lines of its tag in the record, once for all its
+// fields. Returns whether the record has the last label: then its field ran
+// on into the records after it; else the record ended without it.
+bool Judge::GatherExpected(const Held& own) {
   expected_.resize(tags_.size());
   for (auto& lines : expected_) lines.clear();
-  for (const TaggedRecord::Line& line : held.record->lines) {
+  const int last = static_cast<int>(tags_.size()) - 1;
+  bool has_last = false;
+  for (const TaggedRecord::Line& line : own.record->lines) {
     const int label = line.tag >= 0 && static_cast<std::size_t>(line.tag) < label_of_.size()
                           ? label_of_[static_cast<std::size_t>(line.tag)]
                           : -1;
-    if (label >= 0 && HasText(line.role)) expected_[static_cast<std::size_t>(label)].push_back(&line);
+    if (label < 0) continue;
+    if (HasText(line.role)) expected_[static_cast<std::size_t>(label)].push_back(&line);
+    has_last |= label == last && (line.role == Role::kTagLine || line.role == Role::kEmptyTag);
   }
+  return has_last;
+}
+
+bool Judge::JudgeFields(const FormRowView& row, const Held& held) {
   bool whole = true;
   for (std::size_t label = 0; label < tags_.size() && label < row.fields.size(); ++label) {
     JudgeField(label, row.fields[label], held, whole);
@@ -229,6 +252,11 @@ bool Judge::JudgeFields(const FormRow& row, const Held& held) {
 }
 
 void Judge::Row(const FormRow& row) {
+  row_fields_.assign(row.fields.begin(), row.fields.end());
+  Row(FormRowView{row.first_line, row.last_line, row.untraced, row_fields_});
+}
+
+void Judge::Row(const FormRowView& row) {
   ++counts_.rows;
   if (row.untraced) {
     UntracedRow(row);
@@ -248,21 +276,14 @@ void Judge::Row(const FormRow& row) {
   }
   own->has_row = true;
   if (!own->counted) return;  // the record after the last judged
-  // Did the row's record have the last label? Then its field ran on into
-  // the records after it; else the record ended without it.
-  const int last = static_cast<int>(tags_.size()) - 1;
-  const bool own_has_last = std::any_of(
-      own->record->lines.begin(), own->record->lines.end(), [&](const TaggedRecord::Line& l) {
-        const bool tag_of_last = l.tag >= 0 && static_cast<std::size_t>(l.tag) < label_of_.size() &&
-                                 label_of_[static_cast<std::size_t>(l.tag)] == last;
-        return tag_of_last && (l.role == Role::kTagLine || l.role == Role::kEmptyTag);
-      });
+  const bool own_has_last = GatherExpected(*own);
   // Which other records this row holds text of.
   bool holds_others = false;
   for (const auto& field : row.fields) {
     for (const std::uint64_t n : field) {
-      Held* held = n == 0 ? nullptr : Holding(n);
-      if (held == nullptr || held == own) continue;
+      if (n == 0 || Within(*own, n)) continue;
+      Held* held = Holding(n);
+      if (held == nullptr) continue;
       holds_others = true;
       if (!held->touched) {
         held->touched = true;

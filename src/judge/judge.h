@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ struct FormRow {
   /// download): only its span is known, and the records it spans count as
   /// run into it, without holding them all.
   bool untraced = false;
+};
+
+/// A row as the judge reads it: a FormRow's lines and span, its fields'
+/// lines seen where they are kept.
+struct FormRowView {
+  std::uint64_t first_line = 0;
+  std::uint64_t last_line = 0;
+  bool untraced = false;
+  std::span<const std::span<const std::uint64_t>> fields;
 };
 
 /// The records of the reading by tag of the same download, with their
@@ -103,6 +113,7 @@ class Judge {
   void JudgeFirst(std::size_t records) { judged_records_ = records; }
 
   /// Judges the next row.
+  void Row(const FormRowView& row);
   void Row(const FormRow& row);
   /// After the last row: the records left are merged or lost.
   void Finish();
@@ -123,13 +134,18 @@ class Judge {
 
   void ReadUpTo(std::uint64_t line);
   bool ReadOne();
-  void UntracedRow(const FormRow& row);
+  void UntracedRow(const FormRowView& row);
   void Retire(Held& held);
+  static bool Within(const Held& held, std::uint64_t line) {
+    return held.record->first_line <= line && line <= held.end;
+  }
   Held* Holding(std::uint64_t line);
+  const Held* HolderOf(std::uint64_t line, const Held& own) const;
   const TaggedRecord::Line* Owner(const Held* held, std::uint64_t line);
   void Spare(Held& held);
-  bool JudgeFields(const FormRow& row, const Held& held);
-  void JudgeField(std::size_t label, const std::vector<std::uint64_t>& held_lines,
+  bool GatherExpected(const Held& own);
+  bool JudgeFields(const FormRowView& row, const Held& held);
+  void JudgeField(std::size_t label, std::span<const std::uint64_t> held_lines,
                   const Held& own, bool& whole);
   void Note(std::size_t label, FieldFault fault);
 
@@ -147,6 +163,7 @@ class Judge {
   // field's own lines.
   std::vector<std::vector<const TaggedRecord::Line*>> expected_;
   std::vector<std::uint64_t> actual_;
+  std::vector<std::span<const std::uint64_t>> row_fields_;  // a FormRow's, as views
 };
 
 }  // namespace citeweld

@@ -1,14 +1,9 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "by_tag/tag_layout.h"
@@ -64,52 +59,6 @@ class StoredTruth {
  private:
   std::vector<TaggedRecord> records_;
   std::vector<std::string> names_;  // by tag number, as the truth had them
-};
-
-/// The reading by tag of a download on a thread of its own, lines tracked,
-/// a bounded number of records ahead of the judge, for judging a conversion
-/// while it runs.
-class ThreadedTruth : public TruthSource {
- public:
-  ThreadedTruth(ByteSource& download, const TagLayout& layout, std::vector<std::string> tags);
-  /// Stops the reading, also one that waits.
-  ~ThreadedTruth() override;
-  ThreadedTruth(const ThreadedTruth&) = delete;
-  ThreadedTruth& operator=(const ThreadedTruth&) = delete;
-
-  /// The next record; the reading's failure comes out here.
-  bool Next(TaggedRecord& record) override;
-  const std::string& TagName(int tag) const override;
-
- private:
-  using Batch = std::vector<TaggedRecord>;
-  void Read();
-  bool Publish(Batch& batch, std::size_t size);
-
-  // Records move between the threads a batch at a time, and batches come
-  // back to be filled again, so that neither a lock nor an allocation is
-  // needed per record.
-  static constexpr std::size_t kBatch = 64;
-  static constexpr std::size_t kBatchesAhead = 8;
-  ByteSource& download_;
-  const TagLayout layout_;
-  const std::vector<std::string> tags_;
-  std::optional<TagReader> reader_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::pair<Batch, std::size_t>> ready_;  // batches and how many records each holds
-  std::vector<Batch> spare_;                         // batches to fill again
-  std::vector<std::string> names_;  // tag numbers' names, published with the records
-  bool done_ = false;
-  bool stop_ = false;
-  std::exception_ptr failure_;
-  std::thread thread_;
-  // The judge's side: the batch it takes records from.
-  Batch taking_;
-  std::size_t taking_size_ = 0;
-  std::size_t taken_ = 0;
-  // Without a thread to spare: the reading on the judge's thread.
-  std::optional<DownloadText> text_;
 };
 
 }  // namespace citeweld

@@ -51,17 +51,25 @@ std::string ConvertOnScreen(const Parameters& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string ConvertOnCommandLine(const Parameters& p) {
+// Quiet, the passes count nothing; else they count, and the judge reads
+// beside them, for the account (on standard error, dropped here).
+std::string ConvertOnCommandLine(const Parameters& p, bool quiet = true) {
   std::string labels;
   for (const std::string& label : p.labels) labels += (labels.empty() ? "" : ",") + label;
+  std::vector<std::string> args = {"--form-rules", "-l", labels,
+                                   "-w", std::to_string(p.label_length),
+                                   "-c", std::to_string(p.data_column),
+                                   "download.txt", "batch.csv"};
+  if (quiet) args.insert(args.begin() + 1, "-q");
+  ::testing::internal::CaptureStderr();
   const int status = RunConvertWith(
-      {"--form-rules", "-q", "-l", labels, "-w", std::to_string(p.label_length), "-c",
-       std::to_string(p.data_column), "download.txt", "batch.csv"},
+      args,
       [](const std::string&, std::string& why_not) {
         why_not = "not asked";
         ADD_FAILURE() << "no survey when all three values are given";
         return std::optional<SuggestedParameters>();
       });
+  ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 0);
   std::ifstream in("batch.csv", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -102,6 +110,7 @@ TEST(ConvertSamplesTest, SameBytesAsTheFullScreenProgram) {
       EXPECT_FALSE(screen.empty()) << name;
       EXPECT_EQ(batch, screen) << name << " with " << p.labels.size() << " labels, L "
                                << p.label_length << ", C " << p.data_column;
+      EXPECT_EQ(ConvertOnCommandLine(p, false), screen) << name << " with the account";
       ++compared;
     }
     // A byte-order mark in front: both skip it, and no citation is lost.

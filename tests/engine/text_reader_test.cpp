@@ -12,12 +12,14 @@ namespace {
 
 using namespace std::string_literals;
 
-// Every line of `data`, read with the given chunk and buffer sizes. Each
-// line is copied only after the end test, which must leave it intact.
+// Every line of `data`, read with the given chunk and buffer sizes, and
+// read ahead or not. Each line is copied only after the end test, which
+// must leave it intact.
 std::vector<std::string> ReadAll(const std::string& data, std::size_t chunk, std::size_t buffer,
-                                 std::size_t max_line = kMaxLineLength) {
+                                 std::size_t max_line = kMaxLineLength, bool ahead = false) {
   MemorySource source(data, chunk);
   TextReader reader(source, buffer, max_line);
+  if (ahead) reader.ReadAhead();
   std::vector<std::string> lines;
   while (!reader.AtEnd()) {
     const std::string_view line = reader.ReadTextLine();
@@ -86,8 +88,11 @@ TEST(TextReaderTest, SplitsLinesAtEveryChunkAndBufferSize) {
   for (const LineCase& c : kLineCases) {
     for (std::size_t chunk : kChunks) {
       for (std::size_t buffer : kBuffers) {
-        EXPECT_EQ(ReadAll(c.data, chunk, buffer), c.lines)
-            << "case " << c.name << ", chunk " << chunk << ", buffer " << buffer;
+        for (const bool ahead : {false, true}) {
+          EXPECT_EQ(ReadAll(c.data, chunk, buffer, kMaxLineLength, ahead), c.lines)
+              << "case " << c.name << ", chunk " << chunk << ", buffer " << buffer
+              << (ahead ? ", read ahead" : "");
+        }
       }
     }
   }
@@ -110,16 +115,18 @@ TEST(TextReaderTest, ReadingPastTheEndFailsWithErrorSixtyTwo) {
 TEST(TextReaderTest, LineLongerThanTheLimitFailsWithErrorSeven) {
   for (std::size_t chunk : kChunks) {
     for (std::size_t buffer : kBuffers) {
-      // At the limit, and NUL bytes do not count towards it.
-      EXPECT_EQ(ReadAll("12345\r\n12\0\0\0" "345"s, chunk, buffer, 5),
-                (std::vector<std::string>{"12345", "12345"}))
-          << "chunk " << chunk << ", buffer " << buffer;
-      for (const std::string& data : {"123456\r\n"s, "1234\0" "56"s, "ok\r\n123456"s}) {
-        try {
-          ReadAll(data, chunk, buffer, 5);
-          ADD_FAILURE() << "no failure, chunk " << chunk << ", buffer " << buffer;
-        } catch (const Failure& failure) {
-          EXPECT_EQ(failure.ErrorNumber, error_number::kOutOfMemory);
+      for (const bool ahead : {false, true}) {
+        // At the limit, and NUL bytes do not count towards it.
+        EXPECT_EQ(ReadAll("12345\r\n12\0\0\0" "345"s, chunk, buffer, 5, ahead),
+                  (std::vector<std::string>{"12345", "12345"}))
+            << "chunk " << chunk << ", buffer " << buffer;
+        for (const std::string& data : {"123456\r\n"s, "1234\0" "56"s, "ok\r\n123456"s}) {
+          try {
+            ReadAll(data, chunk, buffer, 5, ahead);
+            ADD_FAILURE() << "no failure, chunk " << chunk << ", buffer " << buffer;
+          } catch (const Failure& failure) {
+            EXPECT_EQ(failure.ErrorNumber, error_number::kOutOfMemory);
+          }
         }
       }
     }
@@ -148,6 +155,7 @@ class ChunksThenFailSource : public ByteSource {
  public:
   explicit ChunksThenFailSource(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
+    ++reads_;
     if (next_ == chunks_.size()) throw Failure(error_number::kDeviceIoError);
     const std::string& chunk = chunks_[next_++];
     const std::size_t n = std::min(size, chunk.size());
@@ -158,18 +166,72 @@ class ChunksThenFailSource : public ByteSource {
  private:
   std::vector<std::string> chunks_;
   std::size_t next_ = 0;
+
+ public:
+  std::size_t reads_ = 0;  // reads asked for, also the one that fails
 };
 
 TEST(TextReaderTest, NothingIsReadAfterCtrlZInALaterRefill) {
-  for (const std::string& second : {"cd\x1a" "ef"s, "cd\r\n\x1a"s, "\x1a"s, "\ncd\x1a"s}) {
-    ChunksThenFailSource source({"ab\r", second});
-    TextReader reader(source, 16);
+  for (const bool ahead : {false, true}) {
+    for (const std::string& second : {"cd\x1a" "ef"s, "cd\r\n\x1a"s, "\x1a"s, "\ncd\x1a"s}) {
+      ChunksThenFailSource source({"ab\r", second});
+      {
+        TextReader reader(source, 16);
+        if (ahead) reader.ReadAhead();
+        std::vector<std::string> lines;
+        while (!reader.AtEnd()) lines.emplace_back(reader.ReadTextLine());
+        EXPECT_TRUE(reader.AtEnd());
+        const std::vector<std::string> expected = second == "\x1a"
+                                                      ? std::vector<std::string>{"ab"}
+                                                      : std::vector<std::string>{"ab", "cd"};
+        EXPECT_EQ(lines, expected) << "second chunk of " << second.size() << " bytes";
+        EXPECT_EQ(reader.Counted().ctrl_z_offset, 3 + second.find('\x1a'));
+      }
+      EXPECT_EQ(source.reads_, 2u) << "no read after the Ctrl-Z, also ahead";
+    }
+  }
+}
+
+// Read ahead, the source's failure comes out where it would without: after
+// the lines before it; so do the counts and the position.
+TEST(TextReaderTest, ReadAheadFailsAndCountsAsReadingInTurn) {
+  struct Seen {
     std::vector<std::string> lines;
-    while (!reader.AtEnd()) lines.emplace_back(reader.ReadTextLine());
-    EXPECT_TRUE(reader.AtEnd());
-    const std::vector<std::string> expected =
-        second == "\x1a" ? std::vector<std::string>{"ab"} : std::vector<std::string>{"ab", "cd"};
-    EXPECT_EQ(lines, expected) << "second chunk of " << second.size() << " bytes";
+    int error = 0;
+    std::uint64_t crlf = 0, lf = 0, cr = 0, nul = 0, position = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto read = [](bool ahead, bool fail) {
+    std::vector<std::string> chunks = {"ab\r"s, "\ncd\n\0e\r"s, "f\r\ngh"s};
+    if (!fail) chunks.push_back("");  // the end, then no more reads
+    ChunksThenFailSource source(chunks);
+    TextReader reader(source, 8);
+    reader.CountLineEnds();
+    if (ahead) reader.ReadAhead();
+    Seen seen;
+    try {
+      while (!reader.AtEnd()) seen.lines.emplace_back(reader.ReadTextLine());
+    } catch (const Failure& failure) {
+      seen.error = failure.ErrorNumber;
+    }
+    const TextReader::Counts& c = reader.Counted();
+    seen.crlf = c.crlf_ends;
+    seen.lf = c.lf_ends;
+    seen.cr = c.cr_ends;
+    seen.nul = c.nul_bytes;
+    seen.position = reader.Position();
+    return seen;
+  };
+  for (const bool fail : {false, true}) {
+    const Seen in_turn = read(false, fail);
+    EXPECT_EQ(read(true, fail), in_turn) << (fail ? "failing" : "ending");
+    EXPECT_EQ(in_turn.error, fail ? error_number::kDeviceIoError : 0);
+    // Failing, the last line has no end yet.
+    const std::vector<std::string> lines =
+        fail ? std::vector<std::string>{"ab", "cd", "e", "f"}
+             : std::vector<std::string>{"ab", "cd", "e", "f", "gh"};
+    EXPECT_EQ(in_turn.lines, lines);
+    EXPECT_EQ(in_turn.nul, 1u);
   }
 }
 
@@ -182,6 +244,7 @@ TEST(TextReaderTest, EveryLineIsFollowedByItsSlack) {
     for (std::size_t buffer : kBuffers) {
       MemorySource source(data, chunk);
       TextReader reader(source, buffer);
+      if (chunk % 2 == 1) reader.ReadAhead();  // a second buffer has its slack too
       std::size_t count = 0;
       while (!reader.AtEnd()) {
         const std::string_view line = reader.ReadTextLine();
