@@ -81,17 +81,7 @@ bool TagReader::Next(TaggedRecord& record) {
         return true;
       }
     } else if (IsBlankLine(line)) {
-      if (in_record_ && refer_) {
-        // A blank line ends a refer record.
-        if (tracking_) Track(record, TaggedRecord::LineRole::kBlank, -1);
-        record.closed = true;
-        FinishRecord(record);
-        return true;
-      }
-      if (in_record_) {
-        open_.broken = true;
-        if (tracking_) Track(record, TaggedRecord::LineRole::kBlank, -1);
-      }
+      if (BlankLineEnds(record)) return true;
     } else if (!in_record_) {
       ++counts_.lines_outside;
     } else {
@@ -99,6 +89,20 @@ bool TagReader::Next(TaggedRecord& record) {
     }
   }
   if (!in_record_) return false;
+  FinishRecord(record);
+  return true;
+}
+
+// A blank line: it ends a refer record (true, the record finished); in
+// other layouts it breaks the value it is in.
+bool TagReader::BlankLineEnds(TaggedRecord& record) {
+  if (!in_record_) return false;
+  if (tracking_) Track(record, TaggedRecord::LineRole::kBlank, -1);
+  if (!refer_) {
+    open_.broken = true;
+    return false;
+  }
+  record.closed = true;
   FinishRecord(record);
   return true;
 }

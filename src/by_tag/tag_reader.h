@@ -125,6 +125,7 @@ class TagReader {
     std::size_t value = 0;     // its entry in the record's values
   };
 
+  bool BlankLineEnds(TaggedRecord& record);
   void SkipToOpening();
   void Pend(std::string_view line, const TagLine& tagged);
   void StartRecord(TaggedRecord& record);

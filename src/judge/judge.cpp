@@ -199,8 +199,15 @@ void Judge::JudgeField(std::size_t label, std::span<const std::uint64_t> held_li
   if (foreign) Note(label, FieldFault::kForeign);
   if (text_cut) Note(label, FieldFault::kTextCut);
   if (!in_order) std::sort(actual_.begin(), actual_.end());
-  // What is missing: a tag line before one that is there was replaced; a
-  // tag line otherwise is a lost value; continuation lines were cut.
+  NoteMissing(label, expected, other_record);
+}
+
+// What is missing from the field (actual_, sorted): a tag line before one
+// that is there was replaced; a tag line otherwise is a lost value;
+// continuation lines were cut.
+void Judge::NoteMissing(std::size_t label, const std::vector<const TaggedRecord::Line*>& expected,
+                        bool other_record) {
+  LabelVerdict& v = counts_.labels[label];
   const auto held = [&](std::uint64_t n) {
     return std::binary_search(actual_.begin(), actual_.end(), n);
   };

@@ -147,6 +147,8 @@ class Judge {
   bool JudgeFields(const FormRowView& row, const Held& held);
   void JudgeField(std::size_t label, std::span<const std::uint64_t> held_lines,
                   const Held& own, bool& whole);
+  void NoteMissing(std::size_t label, const std::vector<const TaggedRecord::Line*>& expected,
+                   bool other_record);
   void Note(std::size_t label, FieldFault fault);
 
   std::vector<std::string> tags_;
