@@ -100,7 +100,7 @@ struct SurveyPlan {
   std::uint64_t parts_from = std::uint64_t{32} << 20;  ///< smaller files are read in one piece
   std::uint64_t first_part = std::uint64_t{8} << 20;   ///< bytes before the rest is cut up
   std::uint64_t min_part = std::uint64_t{16} << 20;
-  std::size_t max_parts = 4;
+  std::size_t max_parts = 8;
   /// What the findings are for.
   enum class Purpose : std::uint8_t {
     kEverything,
