@@ -145,7 +145,7 @@ std::optional<OptionRefusal> CheckParameters(const std::vector<std::string>& lab
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {'l', "labels", true},   {'w', "label-length", true}, {'c', "data-column", true},
     {0, "opener", true},     {0, "join", true},           {0, "no-header", false},
     {0, "format", true},     {0, "form-rules", false},    {'q', "quiet", false},
@@ -157,11 +157,11 @@ bool OnlyByTag(std::string_view name) {
 }
 
 // One option's value into the options; the labels depend on the reading.
-std::optional<OptionRefusal> Apply(const OptionSpec& spec, const std::string& value,
+std::optional<OptionRefusal> Apply(const OptionEntry& entry, const std::string& value,
                                    ConvertOptions& options) {
-  const std::string_view name = spec.long_name;
+  const std::string_view name = entry.long_name;
   if (options.FormRules && OnlyByTag(name)) {
-    return Refusal(OptionName(spec), "is for the reading by tag, not for --form-rules");
+    return Refusal(OptionName(entry), "is for the reading by tag, not for --form-rules");
   }
   if (name == "labels") {
     return options.FormRules ? ReadLabels(value, options.Labels) : ReadTags(value, options.Labels);
@@ -175,7 +175,7 @@ std::optional<OptionRefusal> Apply(const OptionSpec& spec, const std::string& va
   }
   if (name == "opener") {
     if (!IsTag(value) || value.size() > static_cast<std::size_t>(kMaxLabelLength)) {
-      return Refusal(OptionName(spec), NotATag(value));
+      return Refusal(OptionName(entry), NotATag(value));
     }
     options.Opener = value;
   }
@@ -183,7 +183,7 @@ std::optional<OptionRefusal> Apply(const OptionSpec& spec, const std::string& va
   if (name == "no-header") options.Header = false;
   if (name == "format") {
     if (value != "csv" && value != "jsonl") {
-      return Refusal(OptionName(spec), "\"" + value + "\" is neither csv nor jsonl");
+      return Refusal(OptionName(entry), "\"" + value + "\" is neither csv nor jsonl");
     }
     options.JsonLines = value == "jsonl";
   }
@@ -228,11 +228,11 @@ std::variant<ConvertOptions, OptionRefusal> ParseConvertOptions(
   if (auto* refusal = std::get_if<OptionRefusal>(&parsed)) return *refusal;
   const ParsedArgs& given = std::get<ParsedArgs>(parsed);
   ConvertOptions options;
-  for (const auto& [spec, value] : given.options) {
-    if (std::string_view(spec->long_name) == "form-rules") options.FormRules = true;
+  for (const auto& [entry, value] : given.options) {
+    if (std::string_view(entry->long_name) == "form-rules") options.FormRules = true;
   }
-  for (const auto& [spec, value] : given.options) {
-    if (auto refusal = Apply(*spec, value, options)) return *refusal;
+  for (const auto& [entry, value] : given.options) {
+    if (auto refusal = Apply(*entry, value, options)) return *refusal;
   }
   if (options.Help) return options;
   if (auto refusal = TakeOperands(given.operands, options)) return *refusal;

@@ -9,40 +9,40 @@
 namespace citeweld {
 namespace {
 
-const OptionSpec* ByLetter(std::span<const OptionSpec> specs, char letter) {
-  for (const OptionSpec& spec : specs) {
-    if (spec.letter != 0 && spec.letter == letter) return &spec;
+const OptionEntry* ByLetter(std::span<const OptionEntry> entries, char letter) {
+  for (const OptionEntry& entry : entries) {
+    if (entry.letter != 0 && entry.letter == letter) return &entry;
   }
   return nullptr;
 }
 
-const OptionSpec* ByName(std::span<const OptionSpec> specs, std::string_view name) {
-  for (const OptionSpec& spec : specs) {
-    if (name == spec.long_name) return &spec;
+const OptionEntry* ByName(std::span<const OptionEntry> entries, std::string_view name) {
+  for (const OptionEntry& entry : entries) {
+    if (name == entry.long_name) return &entry;
   }
   return nullptr;
 }
 
 // Reads the option word `args[i]` (and its value word), adding to `parsed`.
 std::optional<OptionRefusal> ReadOption(const std::vector<std::string>& args, std::size_t& i,
-                                        std::span<const OptionSpec> specs, ParsedArgs& parsed) {
+                                        std::span<const OptionEntry> entries, ParsedArgs& parsed) {
   const std::string& arg = args[i];
-  const OptionSpec* spec = nullptr;
+  const OptionEntry* entry = nullptr;
   std::optional<std::string> attached;  // a value in the same word
   if (arg.starts_with("--")) {
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    spec = ByName(specs, std::string_view(name).substr(2));
-    if (spec == nullptr) return OptionRefusal{PrintedName(name), "unknown option"};
+    entry = ByName(entries, std::string_view(name).substr(2));
+    if (entry == nullptr) return OptionRefusal{PrintedName(name), "unknown option"};
     if (equals != std::string::npos) attached = arg.substr(equals + 1);
-    if (!spec->takes_value && attached) return OptionRefusal{name, "takes no value"};
+    if (!entry->takes_value && attached) return OptionRefusal{name, "takes no value"};
   } else {
-    spec = ByLetter(specs, arg[1]);
-    if (spec == nullptr) return OptionRefusal{PrintedName(arg.substr(0, 2)), "unknown option"};
-    if (!spec->takes_value) {
+    entry = ByLetter(entries, arg[1]);
+    if (entry == nullptr) return OptionRefusal{PrintedName(arg.substr(0, 2)), "unknown option"};
+    if (!entry->takes_value) {
       // Flags may be bundled: -qh.
       for (const char letter : arg.substr(1)) {
-        const OptionSpec* flag = ByLetter(specs, letter);
+        const OptionEntry* flag = ByLetter(entries, letter);
         if (flag == nullptr || flag->takes_value) {
           return OptionRefusal{PrintedName(std::string("-") + letter), "unknown option"};
         }
@@ -52,28 +52,28 @@ std::optional<OptionRefusal> ReadOption(const std::vector<std::string>& args, st
     }
     if (arg.size() > 2) attached = arg.substr(2);
   }
-  if (spec->takes_value && !attached) {
-    if (i + 1 == args.size()) return OptionRefusal{OptionName(*spec), "needs a value"};
+  if (entry->takes_value && !attached) {
+    if (i + 1 == args.size()) return OptionRefusal{OptionName(*entry), "needs a value"};
     attached = args[++i];
   }
-  if (spec->takes_value &&
+  if (entry->takes_value &&
       std::any_of(parsed.options.begin(), parsed.options.end(),
-                  [spec](const auto& given) { return given.first == spec; })) {
-    return OptionRefusal{OptionName(*spec), "given more than once"};
+                  [entry](const auto& given) { return given.first == entry; })) {
+    return OptionRefusal{OptionName(*entry), "given more than once"};
   }
-  parsed.options.emplace_back(spec, attached.value_or(""));
+  parsed.options.emplace_back(entry, attached.value_or(""));
   return std::nullopt;
 }
 
 }  // namespace
 
-std::string OptionName(const OptionSpec& spec) {
-  const std::string name = std::string("--") + spec.long_name;
-  return spec.letter != 0 ? std::string("-") + spec.letter + "/" + name : name;
+std::string OptionName(const OptionEntry& entry) {
+  const std::string name = std::string("--") + entry.long_name;
+  return entry.letter != 0 ? std::string("-") + entry.letter + "/" + name : name;
 }
 
 std::variant<ParsedArgs, OptionRefusal> ParseArgs(const std::vector<std::string>& args,
-                                                  std::span<const OptionSpec> specs) {
+                                                  std::span<const OptionEntry> entries) {
   ParsedArgs parsed;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -82,7 +82,7 @@ std::variant<ParsedArgs, OptionRefusal> ParseArgs(const std::vector<std::string>
       parsed.operands.push_back(arg);
     } else if (arg == "--") {
       options_ended = true;
-    } else if (auto refusal = ReadOption(args, i, specs, parsed)) {
+    } else if (auto refusal = ReadOption(args, i, entries, parsed)) {
       refusal->Word = arg;
       return *refusal;
     }

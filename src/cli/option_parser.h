@@ -9,7 +9,7 @@
 namespace citeweld {
 
 /// One option of a subcommand: `-l VALUE`, `--labels VALUE`, `-q`, ...
-struct OptionSpec {
+struct OptionEntry {
   char letter;            ///< 0 for a long name only
   const char* long_name;  ///< without the two dashes
   bool takes_value;
@@ -28,7 +28,7 @@ struct OptionRefusal {
 /// The arguments read: each option given, with its value, in order, and the
 /// operands.
 struct ParsedArgs {
-  std::vector<std::pair<const OptionSpec*, std::string>> options;
+  std::vector<std::pair<const OptionEntry*, std::string>> options;
   std::vector<std::string> operands;
 };
 
@@ -38,9 +38,9 @@ struct ParsedArgs {
 /// ends them; "-" is an operand. An unknown option, a missing value, a
 /// value given to a flag and an option with a value given twice are refused.
 std::variant<ParsedArgs, OptionRefusal> ParseArgs(const std::vector<std::string>& args,
-                                                  std::span<const OptionSpec> specs);
+                                                  std::span<const OptionEntry> entries);
 
 /// How refusals name an option: "-l/--labels", or "--join" without a letter.
-std::string OptionName(const OptionSpec& spec);
+std::string OptionName(const OptionEntry& entry);
 
 }  // namespace citeweld

@@ -20,7 +20,7 @@ constexpr const char* kUsage = "usage: citeweld survey DOWNLOAD [--json]\n";
 }  // namespace
 
 int RunSurvey(const std::vector<std::string>& args) {
-  static constexpr OptionSpec kOptions[] = {{0, "json", false}, {'h', "help", false}};
+  static constexpr OptionEntry kOptions[] = {{0, "json", false}, {'h', "help", false}};
   const auto parsed = ParseArgs(args, kOptions);
   if (const auto* refusal = std::get_if<OptionRefusal>(&parsed)) {
     std::fprintf(stderr, "citeweld: survey: unknown option %s\n%s",
@@ -28,8 +28,8 @@ int RunSurvey(const std::vector<std::string>& args) {
     return 2;
   }
   bool json = false;
-  for (const auto& [spec, value] : std::get<ParsedArgs>(parsed).options) {
-    if (spec->letter == 'h') {
+  for (const auto& [entry, value] : std::get<ParsedArgs>(parsed).options) {
+    if (entry->letter == 'h') {
       std::fputs(kUsage, stdout);
       return 0;
     }
