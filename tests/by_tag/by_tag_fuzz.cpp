@@ -103,6 +103,16 @@ struct Reading {
   WrittenCounts written;  // the CSV writer's
 };
 
+// What both writers wrote, once they are flushed.
+void Collect(Reading& reading, CsvWriter& csv, JsonLinesWriter& json, const MemorySink& csv_sink,
+             const MemorySink& json_sink) {
+  csv.Flush();
+  json.Flush();
+  reading.csv = csv_sink.Data();
+  reading.json = json_sink.Data();
+  reading.written = csv.Counts();
+}
+
 // Reads the whole download into both writers.
 Reading ReadAll(std::string_view download, const TagLayout& layout,
                 const std::vector<std::string>& tags, const std::vector<bool>& lists,
@@ -129,12 +139,8 @@ Reading ReadAll(std::string_view download, const TagLayout& layout,
   } catch (const Failure& failure) {
     reading.error = failure.ErrorNumber;
   }
-  csv.Flush();
-  json.Flush();
-  reading.csv = csv_sink.Data();
-  reading.json = json_sink.Data();
   reading.counts = reader.Counts();
-  reading.written = csv.Counts();
+  Collect(reading, csv, json, csv_sink, json_sink);
   return reading;
 }
 
@@ -154,11 +160,7 @@ Reading ReadAllInChunks(std::string_view download, const TagLayout& layout,
   } catch (const Failure& failure) {
     reading.error = failure.ErrorNumber;
   }
-  csv.Flush();
-  json.Flush();
-  reading.csv = csv_sink.Data();
-  reading.json = json_sink.Data();
-  reading.written = csv.Counts();
+  Collect(reading, csv, json, csv_sink, json_sink);
   return reading;
 }
 
