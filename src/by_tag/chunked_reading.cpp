@@ -247,6 +247,7 @@ void AddCounts(TagReadingCounts& total, const TagReadingCounts& later) {
   total.lines_outside += later.lines_outside;
   total.dropped_after_blank += later.dropped_after_blank;
   total.left_out_further += later.left_out_further;
+  total.byte_order_marks += later.byte_order_marks;
   auto& all = total.left_out;
   for (std::size_t i = 0; i < later.left_out.size(); ++i) {
     const std::string& tag = later.left_out[i].first;

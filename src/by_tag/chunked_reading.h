@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "by_tag/record_writers.h"
-#include "by_tag/tag_layout.h"
+#include "tags/tag_layout.h"
 #include "by_tag/tag_reader.h"
 #include "files/byte_stream.h"
 #include "files/input_file.h"

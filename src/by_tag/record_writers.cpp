@@ -27,8 +27,28 @@ void AppendCsvText(std::string& out, std::string_view text) {
 
 }  // namespace
 
+void WrittenCounts::Unread(std::size_t field, std::uint64_t row) {
+  if (unread.size() <= field) {
+    unread.resize(field + 1, 0);
+    first_unread.resize(field + 1, {});
+  }
+  if (unread[field] < kFirstRows) first_unread[field][unread[field]] = row;
+  ++unread[field];
+}
+
 void WrittenCounts::Add(const WrittenCounts& later) {
   if (long_cells == 0 && later.long_cells > 0) first_long_row = records + later.first_long_row;
+  if (read_as_1252 == 0 && later.read_as_1252 > 0) {
+    first_1252_row = records + later.first_1252_row;
+    first_1252_field = later.first_1252_field;
+  }
+  read_as_1252 += later.read_as_1252;
+  for (std::size_t f = 0; f < later.unread.size(); ++f) {
+    for (std::size_t k = 0; k < later.unread[f] && k < kFirstRows; ++k) {
+      Unread(f, records + later.first_unread[f][k]);
+    }
+    if (later.unread[f] > kFirstRows) unread[f] += later.unread[f] - kFirstRows;
+  }
   records += later.records;
   if (without_value.size() < later.without_value.size()) {
     without_value.resize(later.without_value.size(), 0);
@@ -69,6 +89,23 @@ WrittenCounts RecordWriter::TakeCounts() {
   return taken;
 }
 
+std::string_view RecordWriter::Valid(std::string_view text, std::size_t field) {
+  const std::uint64_t before = counts_.read_as_1252;
+  const std::string_view valid =
+      ValidText(text, encoding_, valid_, counts_.read_as_1252, counts_.replaced_bytes);
+  if (before == 0 && counts_.read_as_1252 > 0) {
+    counts_.first_1252_row = counts_.records;
+    counts_.first_1252_field = static_cast<std::uint32_t>(field);
+  }
+  return valid;
+}
+
+std::unique_ptr<RecordWriter> RecordWriter::Configured(std::unique_ptr<RecordWriter> copy) const {
+  copy->encoding_ = encoding_;
+  if (mapper_) copy->mapper_ = mapper_->Clone();
+  return copy;
+}
+
 void RecordWriter::Gather(const TaggedRecord& record) {
   for (auto& values : by_field_) values.clear();
   for (std::size_t i = 0; i < record.values.size(); ++i) {
@@ -98,10 +135,11 @@ CsvWriter::CsvWriter(std::string& rows, std::vector<std::string> tags, std::stri
     : RecordWriter(rows, std::move(tags), std::move(join)) {}
 
 std::unique_ptr<RecordWriter> CsvWriter::RowsInto(std::string& rows) const {
-  return std::make_unique<CsvWriter>(rows, tags_, join_);
+  return Configured(std::make_unique<CsvWriter>(rows, tags_, join_));
 }
 
-void CsvWriter::Write(const TaggedRecord& record) {
+void CsvWriter::Write(const TaggedRecord& read) {
+  const TaggedRecord& record = Mapped(read);
   Gather(record);
   std::string& line = BeginRow();
   for (std::size_t f = 0; f < tags_.size(); ++f) {
@@ -112,7 +150,7 @@ void CsvWriter::Write(const TaggedRecord& record) {
     for (const std::uint32_t v : Values(f)) {
       if (!first) AppendCsvText(line, join_);
       first = false;
-      AppendCsvText(line, record.Text(record.values[v]));
+      AppendCsvText(line, Valid(record.Text(record.values[v]), f));
     }
     const std::size_t size = line.size() - start;
     if (size > kSpreadsheetCellLimit &&
@@ -147,10 +185,11 @@ void JsonLinesWriter::MakeKeys() {
 }
 
 std::unique_ptr<RecordWriter> JsonLinesWriter::RowsInto(std::string& rows) const {
-  return std::make_unique<JsonLinesWriter>(rows, tags_, lists_, join_);
+  return Configured(std::make_unique<JsonLinesWriter>(rows, tags_, lists_, join_));
 }
 
-void JsonLinesWriter::Write(const TaggedRecord& record) {
+void JsonLinesWriter::Write(const TaggedRecord& read) {
+  const TaggedRecord& record = Mapped(read);
   Gather(record);
   std::string& line = BeginRow();
   line += '{';
@@ -163,7 +202,7 @@ void JsonLinesWriter::Write(const TaggedRecord& record) {
       for (const std::uint32_t v : Values(f)) {
         if (!first) line += ", ";
         first = false;
-        AppendJsonString(line, record.Text(record.values[v]), counts_.replaced_bytes);
+        AppendJsonString(line, Valid(record.Text(record.values[v]), f), counts_.replaced_bytes);
       }
       line += ']';
       continue;
@@ -171,7 +210,7 @@ void JsonLinesWriter::Write(const TaggedRecord& record) {
     joined_.clear();
     for (const std::uint32_t v : Values(f)) {
       if (!joined_.empty()) joined_ += join_;
-      joined_ += record.Text(record.values[v]);
+      joined_ += Valid(record.Text(record.values[v]), f);
     }
     AppendJsonString(line, joined_, counts_.replaced_bytes);
   }

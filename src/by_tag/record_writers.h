@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "by_tag/tag_reader.h"
+#include "by_tag/text_repair.h"
 #include "engine/line_writer.h"
 #include "files/byte_stream.h"
 
@@ -24,9 +26,31 @@ struct WrittenCounts {
   std::uint64_t long_cells = 0;              ///< cells over kSpreadsheetCellLimit characters
   std::uint64_t first_long_row = 0;          ///< the record of the first of them, from 1
   std::uint64_t replaced_bytes = 0;          ///< bytes not valid UTF-8 replaced by U+FFFD
+  std::uint64_t read_as_1252 = 0;            ///< bytes not valid UTF-8 read as Windows-1252
+  std::uint64_t first_1252_row = 0;          ///< the record of the first of them, from 1
+  std::uint32_t first_1252_field = 0;        ///< and its field
+  /// Per field: values that could not be read as a year, pages or a DOI,
+  /// and the records of the first of them (0: none).
+  std::vector<std::uint64_t> unread;
+  static constexpr std::size_t kFirstRows = 3;
+  std::vector<std::array<std::uint64_t, kFirstRows>> first_unread;
 
+  /// Counts a value of `field` in record `row` that could not be read.
+  void Unread(std::size_t field, std::uint64_t row);
   /// Adds the counts of the records written after these.
   void Add(const WrittenCounts& later);
+};
+
+/// Turns each record read into the record written (the named fields of a
+/// download's tags), counting what it could not read. Writers make rows
+/// side by side, so each has a mapper of its own (Clone).
+class RecordMapper {
+ public:
+  virtual ~RecordMapper() = default;
+  /// The record to write for `record`, the `row`th written (from 1).
+  virtual const TaggedRecord& Map(const TaggedRecord& record, std::uint64_t row,
+                                  WrittenCounts& counts) = 0;
+  virtual std::unique_ptr<RecordMapper> Clone() const = 0;
 };
 
 /// Writes the records of the reading by tag, one per row or line.
@@ -47,6 +71,11 @@ class RecordWriter {
   /// Writes rows that a RowsInto writer made, with its counts, as if they
   /// had been written here.
   void WriteRows(std::string_view rows, const WrittenCounts& counts);
+  /// Records are mapped by `mapper` before they are written (for the
+  /// records read after this; null: as read).
+  void SetMapper(std::unique_ptr<RecordMapper> mapper) { mapper_ = std::move(mapper); }
+  /// How the values' bytes are read as text (before the first record).
+  void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
   /// The counts so far, which start again from nothing.
   WrittenCounts TakeCounts();
   /// Hands everything written to the sink.
@@ -56,8 +85,16 @@ class RecordWriter {
   const WrittenCounts& Counts() const { return counts_; }
 
  protected:
+  /// The record to write: mapped, when a mapper is set.
+  const TaggedRecord& Mapped(const TaggedRecord& record) {
+    return mapper_ ? mapper_->Map(record, counts_.records + 1, counts_) : record;
+  }
   /// Sorts the record's values by field into Values(field), and counts.
   void Gather(const TaggedRecord& record);
+  /// A value's text as valid UTF-8 (valid until the next call), counted.
+  std::string_view Valid(std::string_view text, std::size_t field);
+  /// Gives `copy`, a writer of RowsInto, this one's mapper and encoding.
+  std::unique_ptr<RecordWriter> Configured(std::unique_ptr<RecordWriter> copy) const;
   const std::vector<std::uint32_t>& Values(std::size_t field) const { return by_field_[field]; }
   /// Where the next row is made: the rows, or a line of its own.
   std::string& BeginRow() {
@@ -80,6 +117,9 @@ class RecordWriter {
   std::string* rows_ = nullptr;    // without
   std::string line_;               // the row being made, with a sink
   std::vector<std::vector<std::uint32_t>> by_field_;
+  std::unique_ptr<RecordMapper> mapper_;
+  TextEncoding encoding_ = TextEncoding::kGuess;
+  std::string valid_;  // a value made valid
 };
 
 /// CSV as RFC 4180 has it: an optional header row of the tags, every field

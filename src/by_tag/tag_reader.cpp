@@ -8,13 +8,6 @@
 namespace citeweld {
 namespace {
 
-bool IsBlankLine(std::string_view line) {
-  for (const char c : line) {
-    if (c != ' ' && c != '\t') return false;
-  }
-  return true;
-}
-
 // Where the text of a tag line's value begins in the line.
 std::size_t DataStart(std::string_view line, const TagLine& tagged) {
   std::size_t start = static_cast<std::size_t>(tagged.data.data() - line.data());
@@ -36,7 +29,7 @@ TagReader::TagReader(TextReader& text, const TagLayout& layout,
   listed_names_ = listed;
   opening_ = KeyOf(layout_.opening_tag);
   has_end_ = !layout_.end_tag.empty();
-  refer_ = layout_.kind == TagLayout::Kind::kRefer;
+  refer_ = layout_.RecordsByBlankLines();
   if (has_end_) end_ = KeyOf(layout_.end_tag);
 }
 
@@ -49,10 +42,12 @@ bool TagReader::Next(TaggedRecord& record) {
   if (have_pending_) StartRecord(record);
   while (!ended_part_ && !text_.AtEnd()) {
     const std::uint64_t start = base_ + text_.Position();
-    const std::string_view line = text_.ReadTextLine();
+    std::string_view line = text_.ReadTextLine();
     ++counts_.lines;
+    if (SkipByteOrderMark(line)) ++counts_.byte_order_marks;
+    const LineShape shape = ShapeOf(line, line.size());
     TagLine tagged;
-    if (ReadTagLine(line, layout_, tagged)) {
+    if (SplitTagLine(line, shape, layout_, tagged)) {
       const LabelKey key = KeyInLine(tagged.tag);
       // Refer records begin at the first tag line after a blank line.
       if (refer_ ? !in_record_ : key == opening_) {
@@ -80,7 +75,7 @@ bool TagReader::Next(TaggedRecord& record) {
         FinishRecord(record);
         return true;
       }
-    } else if (IsBlankLine(line)) {
+    } else if (shape.kind == LineKind::kBlank) {
       if (BlankLineEnds(record)) return true;
     } else if (!in_record_) {
       ++counts_.lines_outside;
@@ -114,7 +109,8 @@ void TagReader::SkipToOpening() {
   while (!text_.AtEnd()) {
     const std::uint64_t start = base_ + text_.Position();
     if (start >= until_) break;  // so the first opening line from `from_` is past the end too
-    const std::string_view line = text_.ReadTextLine();
+    std::string_view line = text_.ReadTextLine();
+    SkipByteOrderMark(line);
     TagLine tagged;
     if (start < from_ || !ReadTagLine(line, layout_, tagged) ||
         !(KeyInLine(tagged.tag) == opening_)) {
@@ -178,8 +174,7 @@ void TagReader::TagValue(TaggedRecord& record, const TagLine& line, const LabelK
     Track(record, text ? TaggedRecord::LineRole::kTagLine : TaggedRecord::LineRole::kEmptyTag,
           last_index_, data_start);
   }
-  open_.one_per_line =
-      layout_.kind == TagLayout::Kind::kBlank && TagLayout::OneValuePerLine(line.tag);
+  open_.one_per_line = layout_.OneValuePerLine(line.tag);
   if (last_index_ < 0 || last_index_ >= listed_) {
     // A tag left out; a tag line without text (an end tag's) holds no value.
     open_.left_out = last_index_ < 0 ? -1 : last_index_ - listed_;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "by_tag/tag_layout.h"
+#include "tags/tag_layout.h"
 #include "engine/label_key.h"
 #include "engine/text_reader.h"
 
@@ -60,6 +60,9 @@ struct TagReadingCounts {
   /// The tags not listed, in order of first appearance, with their values.
   std::vector<std::pair<std::string, std::uint64_t>> left_out;
   std::uint64_t left_out_further = 0;  ///< values of tags past kMaxLeftOutTags
+  /// Lines that began with a byte-order mark, which is not part of them
+  /// (downloads joined with `cat`: one at the start of each).
+  std::uint64_t byte_order_marks = 0;
   static constexpr std::size_t kMaxLeftOutTags = 1024;
 };
 

@@ -16,29 +16,18 @@
 namespace citeweld {
 namespace {
 
-constexpr const char* kConvertHelp =
+constexpr const char* kConvertIntro =
     "\n"
     "Converts each DOWNLOAD (\"-\": standard input) into OUTPUT (\"-\": standard\n"
-    "output), reading it by tag: one row per record, every field holding the\n"
-    "whole text of its tag, every value of a repeated tag.\n"
+    "output): one row per record, in named fields that mean the same in every\n"
+    "layout, or with -l by tag, each field its tag's whole text.\n"
+    "\n";
+
+constexpr const char* kConvertEnd =
     "\n"
-    "  -l, --labels TAGS          the tags to write, in order, comma or blank\n"
-    "                             separated (default: the identifier, title,\n"
-    "                             authors, source, year, volume, issue, pages, DOI\n"
-    "                             and abstract that the download has)\n"
-    "  -w, --label-length LENGTH  the width of the tag column, 1 to 12\n"
-    "  -c, --data-column COLUMN   the column at which data begins, 1 to 28\n"
-    "      --opener TAG           the tag that begins every record\n"
-    "      --join SEP             between the values of a tag (default \"; \")\n"
-    "      --format csv|jsonl     CSV with a header row (default), or JSON Lines\n"
-    "      --no-header            CSV without the header row\n"
-    "  -q, --quiet                no progress line, no account at the end\n"
-    "\n"
-    "      --form-rules           the full-screen program's two passes instead,\n"
-    "                             byte for byte: -l takes 1 to 12 labels (comma-\n"
-    "                             separated, each 1 to 12 characters, used as\n"
-    "                             given), -w 0 to 12, and one DOWNLOAD\n"
-    "\n"
+    "Named fields: id, title, authors, year, source, volume, issue, pages, doi,\n"
+    "abstract, keywords, type, language, issn, pmid, publisher, address, cited,\n"
+    "url, and where a row came from: format, download, record.\n"
     "Values left out are taken from a survey of each download. OUTPUT is replaced\n"
     "only when the conversion succeeds. Exit status: 0 done, 1 failed, 2 usage.\n";
 
@@ -69,7 +58,9 @@ int RunConvertWith(const std::vector<std::string>& args, const ParameterSurvey& 
   const ConvertOptions& options = std::get<ConvertOptions>(parsed);
   if (options.Help) {
     std::fputs(UsageLine("convert").c_str(), stdout);
-    std::fputs(kConvertHelp, stdout);
+    std::fputs(kConvertIntro, stdout);
+    std::fputs(ConvertOptionsHelp().c_str(), stdout);
+    std::fputs(kConvertEnd, stdout);
     return 0;
   }
   const SignalCleanup cleanup;

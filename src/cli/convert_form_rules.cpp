@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "cli/convert_account.h"
+#include "conversion/form_account.h"
 #include "cli/convert_progress.h"
 #include "cli/convert_runs.h"
 #include "engine/pass_settings.h"
@@ -41,15 +41,7 @@ struct Parameters {
 // parameters give, its records beginning with the first label.
 TagLayout JudgedLayout(const Parameters& chosen) {
   if (chosen.Layout) return *chosen.Layout;
-  TagLayout layout;
-  layout.label_length = chosen.LabelLength;
-  layout.data_column = chosen.DataColumn;
-  layout.opening_tag = chosen.Labels.front();
-  layout.kind = layout.opening_tag.front() == '%'                  ? TagLayout::Kind::kRefer
-                : layout.data_column == layout.label_length + 2 ? TagLayout::Kind::kBlank
-                                                                  : TagLayout::Kind::kDash;
-  layout.end_tag = "ER";
-  return layout;
+  return LayoutFromColumns(chosen.LabelLength, chosen.DataColumn, chosen.Labels.front());
 }
 
 // Takes the values left out from the survey of the download. Returns the

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "by_tag/tag_layout.h"
+#include "tags/tag_layout.h"
 #include "engine/pass_settings.h"
 #include "files/file_names.h"
+#include "tags/field_table.h"
 
 namespace citeweld {
 namespace {
@@ -146,14 +147,63 @@ std::optional<OptionRefusal> CheckParameters(const std::vector<std::string>& lab
 namespace {
 
 constexpr OptionEntry kOptions[] = {
-    {'l', "labels", true},   {'w', "label-length", true}, {'c', "data-column", true},
-    {0, "opener", true},     {0, "join", true},           {0, "no-header", false},
-    {0, "format", true},     {0, "form-rules", false},    {'q', "quiet", false},
-    {'h', "help", false},
+    {'l', "labels", true, "TAGS",
+     "read by tag instead: these tags, in order, comma or blank\n"
+     "separated, each field its tag's whole text"},
+    {0, "fields", true, "NAMES",
+     "the named fields to write, in order (default: id, title,\n"
+     "authors, year, source, volume, issue, pages, doi, abstract)"},
+    {'w', "label-length", true, "LENGTH", "the width of the tag column, 1 to 12"},
+    {'c', "data-column", true, "COLUMN",
+     "the column at which data begins, 1 to 28, and at least\n"
+     "the tag column's width + 2"},
+    {0, "opener", true, "TAG", "the tag that begins every record"},
+    {0, "join", true, "SEP", "between the values of a field (default \"; \")"},
+    {0, "format", true, "csv|jsonl|ris", "CSV with a header row (default), JSON Lines, or RIS"},
+    {0, "encoding", true, "utf-8|windows-1252",
+     "read every byte so (default: valid UTF-8 as it is, any\n"
+     "other byte as Windows-1252)"},
+    {0, "no-header", false, "", "CSV without the header row"},
+    {'q', "quiet", false, "", "no progress line, no account at the end"},
+    {0, "form-rules", false, "",
+     "the full-screen program's two passes instead, byte for\n"
+     "byte: -l takes 1 to 12 labels (comma-separated, each 1\n"
+     "to 12 characters, used as given), -w 0 to 12, and one\n"
+     "DOWNLOAD"},
+    {'h', "help", false, "", ""},
 };
 
 bool OnlyByTag(std::string_view name) {
-  return name == "opener" || name == "join" || name == "no-header" || name == "format";
+  return name == "opener" || name == "join" || name == "no-header" || name == "format" ||
+         name == "fields" || name == "encoding";
+}
+
+// The named fields asked for: each a field of the table, none twice.
+std::optional<OptionRefusal> ReadFields(std::string_view text,
+                                        std::optional<std::vector<std::string>>& value) {
+  std::vector<std::string> fields;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = std::min(text.find_first_of(", ", pos), text.size());
+    if (end > pos) fields.emplace_back(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  if (fields.empty()) return Refusal("--fields", "no fields");
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (FindNamedField(fields[i]) == nullptr) {
+      std::string names;
+      for (const NamedField& field : NamedFields()) {
+        names += (names.empty() ? "" : ", ") + std::string(field.name);
+      }
+      return Refusal("--fields", Quoted(fields[i]) + " is not a field; the fields are " + names);
+    }
+    if (std::find(fields.begin(), fields.begin() + static_cast<long>(i), fields[i]) !=
+        fields.begin() + static_cast<long>(i)) {
+      return Refusal("--fields", "field \"" + fields[i] + "\" is listed twice");
+    }
+  }
+  value = std::move(fields);
+  return std::nullopt;
 }
 
 // One option's value into the options; the labels depend on the reading.
@@ -179,13 +229,21 @@ std::optional<OptionRefusal> Apply(const OptionEntry& entry, const std::string& 
     }
     options.Opener = value;
   }
+  if (name == "fields") return ReadFields(value, options.Fields);
   if (name == "join") options.Join = value;
   if (name == "no-header") options.Header = false;
   if (name == "format") {
-    if (value != "csv" && value != "jsonl") {
-      return Refusal(OptionName(entry), "\"" + value + "\" is neither csv nor jsonl");
+    using Output = OutputFormat;
+    if (value != "csv" && value != "jsonl" && value != "ris") {
+      return Refusal(OptionName(entry), "\"" + value + "\" is none of csv, jsonl and ris");
     }
-    options.JsonLines = value == "jsonl";
+    options.Format = value == "csv" ? Output::kCsv : value == "jsonl" ? Output::kJsonLines : Output::kRis;
+  }
+  if (name == "encoding") {
+    if (value != "utf-8" && value != "windows-1252") {
+      return Refusal(OptionName(entry), "\"" + value + "\" is neither utf-8 nor windows-1252");
+    }
+    options.Encoding = value == "utf-8" ? TextEncoding::kUtf8 : TextEncoding::kWindows1252;
   }
   if (name == "quiet") options.Quiet = true;
   if (name == "help") options.Help = true;
@@ -208,6 +266,12 @@ std::optional<OptionRefusal> TakeOperands(const std::vector<std::string>& operan
     return Refusal("convert", "standard input (\"-\") can be read only once");
   }
   if (options.Output.empty()) return Refusal("convert", "the OUTPUT name is empty");
+  if (options.Labels && options.Fields) {
+    return Refusal("--fields", "goes with named fields, and -l reads by tag: give one of them");
+  }
+  if (options.Labels && options.Format == OutputFormat::kRis) {
+    return Refusal("--format", "ris needs the named fields, and -l reads by tag");
+  }
   if (options.FormRules && options.Labels && options.LabelLength) {
     if (auto refusal = LabelsFit(*options.Labels, *options.LabelLength, " (-w)")) return refusal;
   }
@@ -221,6 +285,8 @@ std::optional<OptionRefusal> TakeOperands(const std::vector<std::string>& operan
 }
 
 }  // namespace
+
+std::string ConvertOptionsHelp() { return OptionsHelp(kOptions); }
 
 std::variant<ConvertOptions, OptionRefusal> ParseConvertOptions(
     const std::vector<std::string>& args) {

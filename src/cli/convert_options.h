@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "by_tag/text_repair.h"
 #include "cli/option_parser.h"
 
 namespace citeweld {
@@ -14,6 +16,9 @@ namespace citeweld {
 inline constexpr int kMinDataColumn = 1;
 inline constexpr int kMaxDataColumn = 28;
 
+/// What `convert` writes.
+enum class OutputFormat : std::uint8_t { kCsv, kJsonLines, kRis };
+
 /// `citeweld convert`'s arguments, read and checked against the limits.
 struct ConvertOptions {
   bool FormRules = false;                          ///< --form-rules: the form's two passes
@@ -21,9 +26,11 @@ struct ConvertOptions {
   std::optional<int> LabelLength;                  ///< -w
   std::optional<int> DataColumn;                   ///< -c
   std::optional<std::string> Opener;               ///< --opener: the tag that begins records
+  std::optional<std::vector<std::string>> Fields;  ///< --fields: the named fields to write
   std::string Join = "; ";                         ///< --join: between a tag's values
   bool Header = true;                              ///< --no-header leaves the CSV header out
-  bool JsonLines = false;                          ///< --format jsonl
+  OutputFormat Format = OutputFormat::kCsv;        ///< --format
+  TextEncoding Encoding = TextEncoding::kGuess;    ///< --encoding
   bool Quiet = false;                              ///< -q
   bool Help = false;                               ///< -h, --help
   std::vector<std::string> Downloads;              ///< "-": standard input
@@ -31,7 +38,12 @@ struct ConvertOptions {
 
   /// The one download of --form-rules.
   const std::string& Download() const { return Downloads.front(); }
+  /// True when the records are written as named fields, not by tag.
+  bool NamedFields() const { return !FormRules && !Labels; }
 };
+
+/// The options' part of `convert --help`.
+std::string ConvertOptionsHelp();
 
 /// Reads the arguments after "convert". Options may come before, between
 /// or after the operands; "--" ends them; "-" is an operand. The last

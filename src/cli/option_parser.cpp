@@ -72,6 +72,26 @@ std::string OptionName(const OptionEntry& entry) {
   return entry.letter != 0 ? std::string("-") + entry.letter + "/" + name : name;
 }
 
+std::string OptionsHelp(std::span<const OptionEntry> entries) {
+  constexpr std::size_t kHelpColumn = 29;
+  std::string text;
+  for (const OptionEntry& entry : entries) {
+    if (*entry.help == '\0') continue;
+    std::string left = entry.letter != 0 ? std::string("  -") + entry.letter + ", " : "      ";
+    left += std::string("--") + entry.long_name;
+    if (entry.takes_value) left += std::string(" ") + entry.value_name;
+    left += "  ";
+    if (left.size() < kHelpColumn) left.resize(kHelpColumn, ' ');
+    std::string_view help = entry.help;
+    for (bool first = true; !help.empty(); first = false) {
+      const std::size_t end = help.find('\n');
+      text += (first ? left : std::string(kHelpColumn, ' ')) + std::string(help.substr(0, end)) + "\n";
+      help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+    }
+  }
+  return text;
+}
+
 std::variant<ParsedArgs, OptionRefusal> ParseArgs(const std::vector<std::string>& args,
                                                   std::span<const OptionEntry> entries) {
   ParsedArgs parsed;

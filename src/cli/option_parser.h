@@ -13,6 +13,8 @@ struct OptionEntry {
   char letter;            ///< 0 for a long name only
   const char* long_name;  ///< without the two dashes
   bool takes_value;
+  const char* value_name = "";  ///< in the help: "TAGS"
+  const char* help = "";        ///< its lines in the help, "\n" between them; "" not listed
 };
 
 /// Why the arguments were refused: the option it concerns ("-w/--label-length",
@@ -42,5 +44,9 @@ std::variant<ParsedArgs, OptionRefusal> ParseArgs(const std::vector<std::string>
 
 /// How refusals name an option: "-l/--labels", or "--join" without a letter.
 std::string OptionName(const OptionEntry& entry);
+
+/// The options' part of a help text, from the entries' own help lines:
+/// "  -l, --labels TAGS   the tags ..." with the help in one column.
+std::string OptionsHelp(std::span<const OptionEntry> entries);
 
 }  // namespace citeweld

@@ -67,7 +67,7 @@ bool ThreadedTruth::StartsPart(const std::vector<char>& bytes, std::size_t at,
   for (const char c : line) {
     if (c == kCr || c == kNul || c == kCtrlZ) return false;
   }
-  if (layout_.kind == TagLayout::Kind::kRefer) {
+  if (layout_.RecordsByBlankLines()) {
     // After an empty line, no refer record is open.
     const char before = bytes[at - 2];
     return before == kLf || (before == kCr && (bytes[at - 3] == kLf || bytes[at - 3] == kCr));

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "by_tag/tag_layout.h"
+#include "tags/tag_layout.h"
 #include "by_tag/tag_reader.h"
 #include "engine/byte_order_mark.h"
 #include "files/input_file.h"

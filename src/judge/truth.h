@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "by_tag/tag_layout.h"
+#include "tags/tag_layout.h"
 #include "by_tag/tag_reader.h"
 #include "engine/byte_order_mark.h"
 #include "engine/text_reader.h"

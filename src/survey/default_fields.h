@@ -1,34 +1,31 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "by_tag/tag_layout.h"
+#include "tags/field_table.h"
+#include "tags/tag_layout.h"
 #include "survey/tag_tally.h"
 
 namespace citeweld {
 
-/// A field a researcher asks for first, and the tags that hold it here.
+/// A named field and the tags of the download that fill it.
 struct DefaultField {
   std::string name;               ///< "title", "authors", ...
-  std::vector<std::string> tags;  ///< one tag, or two for pages (start, end)
+  std::vector<std::string> tags;  ///< best first; a page range's two tags one after another
 };
 
-/// The fields a researcher asks for first that the download has, in this
-/// order: an identifier, the title, every author, the source, the year,
-/// the volume, the issue, the pages, the DOI and the abstract. Each tag is
-/// read with the meaning it has in the layout: MEDLINE (records opened by
-/// PMID), RIS (opened by TY), Web of Science (the blank layout), or any
-/// other. Of a field's tags, the first that the download has with text in
-/// some line is taken.
+/// Every named field read from tags, with the tags of the download that
+/// fill it, in the order of the field table. A layout of a known family
+/// reads each field from its family's tags, those the download has with
+/// text in some line listed; a layout of no known family from the first of
+/// the field's tags by name that the download has (a page range: both).
 std::vector<DefaultField> DefaultFields(const TagLayout& layout, const std::vector<TagRow>& tags);
 
 /// Which of the fields the survey wants in the form's labels a tag holds,
 /// read with the layout's meaning: 0 title, 1 authors, 2 source, 3 year,
 /// 4 DOI; -1 none (in RIS, for instance, DP is a database, not a year).
 int WantedFieldIn(std::string_view tag, const TagLayout& layout);
-
-/// `names` of default fields in the order they are asked for.
-std::vector<std::string> FieldOrder(const std::vector<std::string>& names);
 
 }  // namespace citeweld

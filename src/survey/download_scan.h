@@ -8,6 +8,7 @@
 #include "engine/byte_order_mark.h"
 #include "engine/text_reader.h"
 #include "files/byte_stream.h"
+#include "tags/tag_lexer.h"
 
 namespace citeweld {
 
@@ -15,6 +16,7 @@ namespace citeweld {
 struct ByteFacts {
   std::uint64_t size = 0;  ///< bytes read, also those after a Ctrl-Z
   bool bom = false;        ///< a UTF-8 byte-order mark opens the text
+  std::uint64_t byte_order_marks = 0;  ///< further marks, at the start of later lines
   std::uint64_t lines = 0;
   std::uint64_t crlf = 0;       ///< lines ended by CR LF
   std::uint64_t cr = 0;         ///< lines ended by a lone CR
@@ -84,10 +86,15 @@ class LineScanner {
     reader.KeepOnlyHeads(kHeadKept);
     reader.CountLineEnds();
     while (!reader.AtEnd()) {
-      const std::string_view text = reader.ReadTextLine();
+      std::string_view text = reader.ReadTextLine();
       ScannedLine line;
-      line.head = text;
       line.length = reader.LineLength(text);
+      if (SkipByteOrderMark(text)) {
+        // A mark at the start of a later line (downloads joined with `cat`).
+        line.length -= 3;
+        ++facts_.byte_order_marks;
+      }
+      line.head = text;
       line.all_blank_beyond_head = reader.BlankPastHead();
       ++facts_.lines;
       if (line.length > facts_.longest_line) {

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "files/failure.h"
+#include "tags/formats.h"
 #include "judge/judge_run.h"
 #include "judge/judge_words.h"
 #include "survey/default_fields.h"
@@ -71,13 +72,12 @@ std::string ShortOf(const TrialOutcome& worse, const TrialOutcome& best) {
 namespace {
 
 // The layout of the marked copy for the reading by tag.
-TagLayout TagLayoutOf(const Layout& layout, const TagTally& tally) {
-  TagLayout tags;
-  tags.kind = TagLayoutKind(layout.kind);
-  tags.label_length = layout.width;
-  tags.data_column = layout.DataColumn();
+TagLayout TagLayoutOf(const TagLayout& layout, const TagTally& tally) {
+  TagLayout tags = layout;
   tags.opening_tag = tally.OpeningTag();
-  if (tally.Find("ER") >= 0 && tally.OpeningTag() != "ER") tags.end_tag = "ER";
+  if (!tags.format && tally.Find(kCommonEndTag) >= 0 && tally.OpeningTag() != kCommonEndTag) {
+    tags.end_tag = kCommonEndTag;
+  }
   return tags;
 }
 
@@ -89,14 +89,14 @@ std::vector<std::string> TagNames(const TagTally& tally) {
 
 // The copy read by tag, every tag of the table listed, so that its tag
 // numbers are the table's.
-StoredTruth ReadByTag(const MarkedSample& marked, const Layout& layout, const TagTally& tally) {
+StoredTruth ReadByTag(const MarkedSample& marked, const TagLayout& layout, const TagTally& tally) {
   TextTruth truth(marked.skeleton, TagLayoutOf(layout, tally), TagNames(tally));
   return StoredTruth(truth);
 }
 
 }  // namespace
 
-LabelTrial::LabelTrial(const SurveySample& sample, const Layout& layout, const TagTally& tally)
+LabelTrial::LabelTrial(const SurveySample& sample, const TagLayout& layout, const TagTally& tally)
     : layout_(layout),
       tag_layout_(TagLayoutOf(layout, tally)),
       marked_(MarkSample(sample, layout, tally)),
@@ -160,7 +160,7 @@ TrialOutcome LabelTrial::TryWith(const std::vector<int>& tags, std::size_t citat
   outcome.citations = citations;
   CountWanted(*this, tags, outcome);
   outcome.authors_last = Wanted(tags.back()) == 1;
-  const PassSettings settings(Labels(tags), layout_.width, layout_.DataColumn());
+  const PassSettings settings(Labels(tags), layout_.label_length, layout_.data_column);
   StoredTruth::Cursor truth(truth_);
   JudgeCounts counts;
   try {

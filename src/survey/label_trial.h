@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "by_tag/tag_layout.h"
+#include "tags/tag_layout.h"
 #include "judge/truth.h"
 #include "survey/line_shape.h"
 #include "survey/marked_sample.h"
@@ -55,7 +55,7 @@ class LabelTrial {
   /// Citations of the quick first round of the search.
   static constexpr std::size_t kScreenCitations = 40;
 
-  LabelTrial(const SurveySample& sample, const Layout& layout, const TagTally& tally);
+  LabelTrial(const SurveySample& sample, const TagLayout& layout, const TagTally& tally);
   LabelTrial(const LabelTrial&) = delete;
   LabelTrial& operator=(const LabelTrial&) = delete;
 
@@ -90,7 +90,7 @@ class LabelTrial {
   TrialOutcome TryWith(const std::vector<int>& tags, std::size_t citations, bool explain,
                        std::string& work) const;
 
-  const Layout layout_;
+  const TagLayout layout_;
   const TagLayout tag_layout_;
   MarkedSample marked_;
   StoredTruth truth_;          // the marked copy read by tag, every tag listed in table order

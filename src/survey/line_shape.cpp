@@ -19,33 +19,57 @@ std::uint64_t ShapeCounts::Other() const {
   return n;
 }
 
-std::uint64_t ShapeCounts::LabelLines(const Layout& layout) const {
-  const std::size_t width = static_cast<std::size_t>(layout.width);
-  if (layout.kind == LineKind::kDashTag) {
-    std::uint64_t n = Of(LineKind::kDashTag, width);
-    for (std::size_t t = 1; t <= kMaxTagLength && t <= width; ++t) n += Of(LineKind::kBareTag, t);
-    return n;
+std::uint64_t ShapeCounts::LabelLines(const TagLayout& layout) const {
+  const std::size_t width = static_cast<std::size_t>(layout.label_length);
+  switch (layout.kind) {
+    case TagLayout::Kind::kDash: {
+      // The dash may stand early, as in "GN - text".
+      std::uint64_t n = 0;
+      const int latest = layout.data_column - 3;
+      for (int w = 1; w <= latest && w < static_cast<int>(kWidths); ++w) {
+        n += Of(LineKind::kDashTag, static_cast<std::size_t>(w));
+      }
+      return n;
+    }
+    case TagLayout::Kind::kBlank:
+      return Of(LineKind::kSpacedTag, width) + Of(LineKind::kBareTag, width);
+    case TagLayout::Kind::kRefer:
+      return Of(LineKind::kReferTag, 2);
+    case TagLayout::Kind::kNone:
+      break;
   }
-  if (layout.kind == LineKind::kSpacedTag) {
-    return Of(LineKind::kSpacedTag, width) + Of(LineKind::kBareTag, width);
-  }
-  if (layout.kind == LineKind::kReferTag) return Of(LineKind::kReferTag, 2);
   return 0;
 }
 
-Layout ChooseLayout(const ShapeCounts& counts, std::string& why_not) {
-  Layout best;
-  std::uint64_t best_lines = 0;
-  auto consider = [&](Layout candidate) {
-    const std::uint64_t n = counts.LabelLines(candidate);
-    if (n > best_lines) {
-      best = candidate;
-      best_lines = n;
+TagLayout SurveyedLayout(TagLayout::Kind kind, int width) {
+  TagLayout layout;
+  layout.kind = kind;
+  layout.label_length = kind == TagLayout::Kind::kRefer ? 2 : width;
+  layout.data_column = kind == TagLayout::Kind::kDash    ? width + 3
+                       : kind == TagLayout::Kind::kNone ? 0
+                                                        : layout.label_length + 2;
+  return layout;
+}
+
+TagLayout ChooseLayout(const ShapeCounts& counts, std::string& why_not) {
+  // The width is the one most tag lines have exactly; the lines the layout
+  // then takes as tag lines (a dash that stands early too) are its share.
+  TagLayout best;
+  std::uint64_t best_exact = 0;
+  auto consider = [&](TagLayout::Kind kind, LineKind shape, int width) {
+    std::uint64_t n = counts.Of(shape, static_cast<std::size_t>(width));
+    if (kind == TagLayout::Kind::kBlank) n += counts.Of(LineKind::kBareTag, static_cast<std::size_t>(width));
+    if (n > best_exact) {
+      best = SurveyedLayout(kind, width);
+      best_exact = n;
     }
   };
-  for (int w = 2; w <= kMaxTagWidth; ++w) consider({LineKind::kDashTag, w});
-  for (int t = 2; t <= static_cast<int>(kMaxTagLength); ++t) consider({LineKind::kSpacedTag, t});
-  consider({LineKind::kReferTag, 2});
+  for (int w = 2; w <= kMaxTagWidth; ++w) consider(TagLayout::Kind::kDash, LineKind::kDashTag, w);
+  for (int t = 2; t <= static_cast<int>(kMaxTagLength); ++t) {
+    consider(TagLayout::Kind::kBlank, LineKind::kSpacedTag, t);
+  }
+  consider(TagLayout::Kind::kRefer, LineKind::kReferTag, 2);
+  const std::uint64_t best_lines = counts.LabelLines(best);
   const std::uint64_t text_lines = counts.Indented() + counts.Other() + counts.Tagged();
   if (text_lines == 0) {
     why_not = "the download holds no line with text";

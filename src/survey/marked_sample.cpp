@@ -78,7 +78,7 @@ std::vector<std::size_t> CitationsWith(const MarkedSample& m) {
 
 }  // namespace
 
-MarkedSample MarkSample(const SurveySample& sample, const Layout& layout, const TagTally& tally) {
+MarkedSample MarkSample(const SurveySample& sample, const TagLayout& layout, const TagTally& tally) {
   MarkedSample m;
   m.opening = tally.OpeningIndex();
   for (const TagRow& row : tally.Rows()) m.tags.push_back(row.tag);
@@ -88,7 +88,7 @@ MarkedSample MarkSample(const SurveySample& sample, const Layout& layout, const 
                       static_cast<int>(i));
   }
   const auto& all_lines = sample.Lines();
-  const std::size_t data_column = static_cast<std::size_t>(layout.DataColumn());
+  const std::size_t data_column = static_cast<std::size_t>(layout.data_column);
   std::size_t count = all_lines.size();
   m.lines.reserve(count);
   m.skeleton.reserve(count * 10);
@@ -99,7 +99,7 @@ MarkedSample MarkSample(const SurveySample& sample, const Layout& layout, const 
     const SurveySample::Line& line = all_lines[i];
     MarkedSample::Line& info = m.lines.emplace_back();
     info.kind = line.shape.kind;
-    if (layout.IsLabel(line.shape)) {
+    if (layout.IsTagLine(line.shape)) {
       info.label = true;
       info.tag = TagIndex(keys, TagKey(line.head, line.shape.tag_length));
       owner = info.tag;

@@ -41,6 +41,6 @@ struct MarkedSample {
 };
 
 /// Marks the sample of a download in `layout` with the tags of `tally`.
-MarkedSample MarkSample(const SurveySample& sample, const Layout& layout, const TagTally& tally);
+MarkedSample MarkSample(const SurveySample& sample, const TagLayout& layout, const TagTally& tally);
 
 }  // namespace citeweld

@@ -5,15 +5,13 @@
 #include <thread>
 
 #include "engine/text_reader.h"
+#include "tags/formats.h"
 #include "files/failure.h"
 #include "files/file_names.h"
 #include "files/input_file.h"
 
 namespace citeweld {
 namespace {
-
-// The tag that closes the records of RIS and Web of Science downloads.
-constexpr const char* kEndTag = "ER";
 
 }  // namespace
 
@@ -175,8 +173,8 @@ class Surveyor {
     if (labels ? !TryLabels(*labels) : !TakeSearch()) return std::move(found_);
     if (!found_.trial.tags.empty()) {
       SuggestedParameters suggested;
-      suggested.LabelLength = found_.layout.width;
-      suggested.DataColumn = found_.layout.DataColumn();
+      suggested.LabelLength = found_.layout.label_length;
+      suggested.DataColumn = found_.layout.data_column;
       suggested.Labels = trial_->Labels(found_.trial.tags);
       found_.suggested = suggested;
       NoteLacking();
@@ -191,22 +189,29 @@ class Surveyor {
     if (found_.opening_tag.empty() || found_.citations == 0) return;
     TagReadingPlan plan;
     TagLayout& layout = plan.layout;
-    layout.kind = TagLayoutKind(found_.layout.kind);
-    layout.label_length = found_.layout.width;
-    layout.data_column = found_.layout.DataColumn();
-    layout.opening_tag = found_.opening_tag;
-    if (purpose_ == Purpose::kLayoutOnly && layout.opening_tag != kEndTag) layout.end_tag = kEndTag;
-    for (const TagRow& row : found_.tags) {
-      if (row.tag == kEndTag && row.tag != layout.opening_tag && row.citations > 0) {
-        layout.end_tag = kEndTag;
+    layout = found_.layout;
+    if (!layout.format) {
+      // No known family: its records end at the common end tag where they
+      // hold it. For the layout only, where only the sample was read, the
+      // end tag ends a record only where a record holds it anyway.
+      const bool opens = layout.opening_tag == kCommonEndTag;
+      if (purpose_ == Purpose::kLayoutOnly && !opens) layout.end_tag = kCommonEndTag;
+      for (const TagRow& row : found_.tags) {
+        if (row.tag == kCommonEndTag && !opens && row.citations > 0) layout.end_tag = kCommonEndTag;
       }
-      const bool one_per_line =
-          layout.kind == TagLayout::Kind::kBlank && TagLayout::OneValuePerLine(row.tag);
-      if (row.max_repeats > 1 || one_per_line) plan.repeating.push_back(row.tag);
+    }
+    for (const TagRow& row : found_.tags) {
+      if (row.max_repeats > 1 || layout.MayRepeat(row.tag) || layout.OneValuePerLine(row.tag)) {
+        plan.repeating.push_back(row.tag);
+      }
     }
     plan.fields = DefaultFields(layout, found_.tags);
-    for (const DefaultField& field : plan.fields) {
-      plan.labels.insert(plan.labels.end(), field.tags.begin(), field.tags.end());
+    for (std::size_t f = 0; f < plan.fields.size() && f < CommonFields().size(); ++f) {
+      for (const std::string& tag : plan.fields[f].tags) {
+        if (std::find(plan.labels.begin(), plan.labels.end(), tag) == plan.labels.end()) {
+          plan.labels.push_back(tag);
+        }
+      }
     }
     found_.by_tag = std::move(plan);
   }
@@ -262,9 +267,43 @@ class Surveyor {
     decided_ = true;
     found_.layout = ChooseLayout(found_.shapes, found_.no_layout);
     if (!found_.layout.Found()) return;
-    found_.opening_tag = ChooseOpeningTag(sample_, found_.layout);
+    FindFamily();
     tally_.emplace(found_.layout, found_.opening_tag);
     for (const SurveySample::Line& line : sample_.Lines()) tally_->Add(line.shape, line.Head());
+  }
+
+  // The layout's family, known by the tags of the sample, gives the opening
+  // and end tags; a layout of no known family has its opening tag counted.
+  void FindFamily() {
+    TagLayout& layout = found_.layout;
+    std::vector<std::string_view> openers;  // of every family, and whether the sample has them
+    for (const LayoutFormat& format : Formats()) {
+      openers.insert(openers.end(), format.openers.begin(), format.openers.end());
+    }
+    std::vector<bool> seen(openers.size(), false);
+    for (const SurveySample::Line& line : sample_.Lines()) {
+      if (!layout.IsTagLine(line.shape)) continue;
+      const std::string_view tag = TagOf(line.shape, line.Head());
+      for (std::size_t i = 0; i < openers.size(); ++i) seen[i] = seen[i] || tag == openers[i];
+    }
+    const auto has = [&](std::string_view tag) {
+      for (std::size_t i = 0; i < openers.size(); ++i) {
+        if (openers[i] == tag) return bool(seen[i]);
+      }
+      return false;
+    };
+    layout.format = FindFormat(layout.kind, has);
+    if (layout.format != nullptr && !layout.format->openers.empty()) {
+      for (const std::string_view opener : layout.format->openers) {
+        if (!has(opener)) continue;
+        found_.opening_tag = std::string(opener);
+        break;
+      }
+      layout.end_tag = std::string(layout.format->end_tag);
+    } else {
+      found_.opening_tag = ChooseOpeningTag(sample_, layout);
+    }
+    layout.opening_tag = found_.opening_tag;
   }
 
   const Purpose purpose_;

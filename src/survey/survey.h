@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "by_tag/tag_layout.h"
+#include "tags/tag_layout.h"
 #include "files/byte_stream.h"
 #include "survey/default_fields.h"
 #include "survey/download_scan.h"
@@ -52,7 +52,7 @@ struct TagReadingPlan {
 struct SurveyFindings {
   ByteFacts bytes;
   ShapeCounts shapes;                    ///< every line, by shape
-  Layout layout;                         ///< kind kOther when none fits
+  TagLayout layout;                      ///< kind kNone when none fits
   std::string no_layout;                 ///< why none fits
   std::uint64_t tagged_lines = 0;        ///< lines that begin with a tag of any width
   std::uint64_t label_lines = 0;         ///< lines with a tag of the layout's width

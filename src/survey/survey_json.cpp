@@ -58,13 +58,15 @@ void AddBytes(Object& o, const SurveyFindings& f, const std::string& name) {
 
 void AddLayout(Object& o, const SurveyFindings& f) {
   const bool found = f.layout.Found();
-  o.Key("layout", found ? JsonString(f.layout.kind == LineKind::kDashTag    ? "dash"
-                                    : f.layout.kind == LineKind::kReferTag ? "refer"
-                                                                          : "blank") : "null");
+  const TagLayout::Kind kind = f.layout.kind;
+  o.Key("layout", found ? JsonString(kind == TagLayout::Kind::kDash    ? "dash"
+                                     : kind == TagLayout::Kind::kRefer ? "refer"
+                                                                       : "blank")
+                        : "null");
   o.Key("no_layout", found ? "null" : JsonString(f.no_layout));
-  o.Key("label_length", found ? Number(f.layout.width) : "null");
+  o.Key("label_length", found ? Number(f.layout.label_length) : "null");
   o.Key("label_length_share", found ? Fraction(f.label_lines, f.tagged_lines) : "null");
-  o.Key("data_column", found ? Number(f.layout.DataColumn()) : "null");
+  o.Key("data_column", found ? Number(f.layout.data_column) : "null");
   o.Key("data_column_share", found ? Fraction(f.data_in_place, f.label_lines) : "null");
   const bool indent = found && f.continuation_indent > 0;
   o.Key("continuation_indent", indent ? Number(f.continuation_indent) : "null");
@@ -127,7 +129,7 @@ std::string SurveyJson(const SurveyFindings& f, const std::string& name) {
   o.Key("suggested", f.suggested ? Suggested(f) : "null");
   o.Key("no_suggestion", f.suggested ? "null"
                                      : JsonString(f.layout.Found() ? f.no_suggestion : f.no_layout));
-  const std::string caution = f.layout.Found() ? FormCaution(f.layout.DataColumn()) : "";
+  const std::string caution = f.layout.Found() ? FormCaution(f.layout.data_column) : "";
   o.Key("form_caution", caution.empty() ? "null" : JsonString(caution));
   o.Key("suggested_by_tag", f.by_tag ? SuggestedByTag(*f.by_tag) : "null");
   return o.Close();

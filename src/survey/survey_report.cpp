@@ -21,12 +21,12 @@ std::string LineEnds(const ByteFacts& b) {
   return text;
 }
 
-std::string LayoutName(const Layout& layout) {
-  if (layout.kind == LineKind::kDashTag) {
-    return Format("tags in columns 1 to %d, then a dash", layout.width);
+std::string LayoutName(const TagLayout& layout) {
+  if (layout.kind == TagLayout::Kind::kDash) {
+    return Format("tags in columns 1 to %d, then a dash", layout.label_length);
   }
-  if (layout.kind == LineKind::kReferTag) return "refer: tags of a percent sign and one character";
-  return Format("tags of %d characters, then a blank", layout.width);
+  if (layout.kind == TagLayout::Kind::kRefer) return "refer: tags of a percent sign and one character";
+  return Format("tags of %d characters, then a blank", layout.label_length);
 }
 
 // Download, Size, Text and Longest.
@@ -52,10 +52,10 @@ std::string BytesPart(const ByteFacts& b, const std::string& name) {
 // Layout and its shares, and the citations.
 std::string LayoutPart(const SurveyFindings& f) {
   std::string r = "Layout     " + LayoutName(f.layout) + ", data from column " +
-                  std::to_string(f.layout.DataColumn()) + "\n";
-  r += Format("  label length         %2d  %s of %s lines that begin with a tag\n", f.layout.width,
+                  std::to_string(f.layout.data_column) + "\n";
+  r += Format("  label length         %2d  %s of %s lines that begin with a tag\n", f.layout.label_length,
               Percent(f.label_lines, f.tagged_lines).c_str(), Count(f.tagged_lines).c_str());
-  r += Format("  data column          %2d  %s of %s label lines\n", f.layout.DataColumn(),
+  r += Format("  data column          %2d  %s of %s label lines\n", f.layout.data_column,
               Percent(f.data_in_place, f.label_lines).c_str(), Count(f.label_lines).c_str());
   if (f.continuation_indent > 0) {
     r += Format("  continuation indent  %2d  %s of %s indented lines\n", f.continuation_indent,
@@ -111,7 +111,7 @@ std::string ByTagPart(const TagReadingPlan& plan, const SurveyFindings& f, const
        "repeated tag\n";
   const TagLayout& l = plan.layout;
   r += "  records    " + Count(f.citations) + ", each from " +
-       (l.kind == TagLayout::Kind::kRefer
+       (l.RecordsByBlankLines()
             ? std::string("a tag line to a blank line")
             : l.opening_tag + " to " + (l.end_tag.empty() ? "the next " + l.opening_tag : l.end_tag)) +
        "\n";
@@ -178,7 +178,7 @@ std::string SurveyReport(const SurveyFindings& f, const std::string& name) {
   r += TagTable(f);
   if (!f.by_tag) return r + "Suggested  nothing: " + f.no_suggestion + "\n";
   r += ByTagPart(*f.by_tag, f, name);
-  const std::string caution = FormCaution(f.layout.DataColumn());
+  const std::string caution = FormCaution(f.layout.data_column);
   if (!f.suggested) {
     r += "Form       nothing: " + f.no_suggestion + "\n";
   } else {

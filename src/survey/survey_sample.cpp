@@ -1,5 +1,7 @@
 #include "survey/survey_sample.h"
 
+#include "tags/formats.h"
+
 #include <algorithm>
 #include <climits>
 #include <string_view>
@@ -19,17 +21,26 @@ namespace {
 
 // Tags that stand once at the start of a file, before its first record:
 // the name of the export and its version.
-bool IsFileHeader(std::string_view tag) { return tag == "FN" || tag == "VR"; }
+bool IsFileHeader(std::string_view tag) {
+  for (const LayoutFormat& format : Formats()) {
+    for (const std::string_view header : format.file_header) {
+      if (tag == header) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
-std::string ChooseOpeningTag(const SurveySample& sample, const Layout& layout) {
+std::string ChooseOpeningTag(const SurveySample& sample, const TagLayout& layout) {
   std::vector<std::pair<std::string, std::size_t>> starts;  // in order of first start
   bool after_gap = true;
   for (const SurveySample::Line& line : sample.Lines()) {
-    const bool label = layout.IsLabel(line.shape);
+    // A record starts at a tag line after a blank line with no untagged
+    // text between, or at the line after an end tag.
+    const bool label = layout.IsTagLine(line.shape);
+    const std::string_view tag = label ? TagOf(line.shape, line.Head()) : std::string_view();
     if (label && after_gap) {
-      const std::string tag(TagOf(line.shape, line.Head()));
       if (IsFileHeader(tag)) continue;  // the block's records begin after it
       auto it = std::find_if(starts.begin(), starts.end(),
                              [&](const auto& entry) { return entry.first == tag; });
@@ -39,8 +50,7 @@ std::string ChooseOpeningTag(const SurveySample& sample, const Layout& layout) {
         ++it->second;
       }
     }
-    if (label) after_gap = false;
-    if (line.shape.kind == LineKind::kBlank) after_gap = true;
+    after_gap = line.shape.kind == LineKind::kBlank || (label && tag == kCommonEndTag);
   }
   std::string best;
   std::size_t most = 0;

@@ -51,6 +51,6 @@ class SurveySample {
 
 /// The tag that begins the citations: the tag that most often stands first
 /// after an empty line or at the start; empty when no line is a label line.
-std::string ChooseOpeningTag(const SurveySample& sample, const Layout& layout);
+std::string ChooseOpeningTag(const SurveySample& sample, const TagLayout& layout);
 
 }  // namespace citeweld

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace citeweld {
-TagTally::TagTally(Layout layout, std::string opening_tag)
+TagTally::TagTally(TagLayout layout, std::string opening_tag)
     : layout_(layout), opening_(std::move(opening_tag)), index_(kMaxTags) {
   rows_.reserve(kMaxTags);
   in_citation_.assign(kMaxTags, 0);

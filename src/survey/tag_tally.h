@@ -32,7 +32,7 @@ class TagTally {
  public:
   static constexpr std::size_t kMaxTags = 256;
 
-  TagTally(Layout layout, std::string opening_tag);
+  TagTally(TagLayout layout, std::string opening_tag);
 
   /// A tally of lines that follow `before`'s, starting from the tags it
   /// knows (in its order, with no lines counted yet), so that its own
@@ -42,7 +42,7 @@ class TagTally {
   /// One line; `head` holds at least the tag and 8 readable bytes follow
   /// its start.
   void Add(const LineShape& shape, std::string_view head) {
-    if (layout_.IsLabel(shape)) {
+    if (layout_.IsTagLine(shape)) {
       AddLabel(shape, head);
       return;
     }
@@ -113,7 +113,7 @@ class TagTally {
   void Touch(std::size_t index, std::uint32_t lines);
   void CloseCitation();
 
-  Layout layout_;
+  TagLayout layout_;
   std::string opening_;
   int opening_index_ = -1;
   std::vector<TagRow> rows_;

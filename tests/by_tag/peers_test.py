@@ -70,16 +70,22 @@ def tags_of(sample):
         return {m.group(1) for m in map(re.compile(r"([A-Z][A-Z0-9]{1,3})[ -]").match, f) if m}
 
 
+def survey_tags(sample):
+    """The tags the survey suggests reading by tag."""
+    done = subprocess.run([program(), "survey", "--json", os.path.join(SAMPLES, sample)],
+                          stdin=subprocess.DEVNULL, capture_output=True, check=True)
+    return json.loads(done.stdout)["suggested_by_tag"]["labels"]
+
+
 class ReadBackTest(unittest.TestCase):
-    """Every sample without options, as CSV and as JSON Lines, read back."""
+    """Every sample read by the tags its survey suggests, as CSV and as JSON
+    Lines, read back."""
 
     def test_csv_reads_back_with_a_row_per_record_and_the_tags_as_header(self):
         for sample in samples():
             with self.subTest(sample=sample):
-                output, errors = convert(sample)
-                used = re.search(r" -l (\S+) ", errors)
-                self.assertIsNotNone(used, f"no line naming the tags used: {errors}")
-                tags = used.group(1).split(",")
+                tags = survey_tags(sample)
+                output, _ = convert(sample, "-l", ",".join(tags))
                 self.assertTrue(output.endswith(b"\r\n"), "rows end with CR LF")
                 rows = list(csv.reader(io.StringIO(output.decode("utf-8"), newline=""),
                                        strict=True))
@@ -93,9 +99,8 @@ class ReadBackTest(unittest.TestCase):
     def test_json_lines_read_back_with_an_object_per_record_and_steady_types(self):
         for sample in samples():
             with self.subTest(sample=sample):
-                header, _ = convert(sample)
-                tags = next(csv.reader(io.StringIO(header.decode("utf-8"), newline="")))
-                output, _ = convert(sample, "--format", "jsonl")
+                tags = survey_tags(sample)
+                output, _ = convert(sample, "--format", "jsonl", "-l", ",".join(tags))
                 self.assertTrue(output.endswith(b"\n"))
                 objects = json_lines(output)
                 self.assertEqual(len(objects), opening_lines(sample), "one object per record")
@@ -112,6 +117,13 @@ class ReadBackTest(unittest.TestCase):
                         self.assertEqual(types.setdefault(tag, kind), kind,
                                          f"{tag} in record {number}: a {kind}, before a "
                                          f"{types[tag]}")
+
+    def test_a_tag_that_may_repeat_in_its_layout_is_always_a_list(self):
+        # The first sample has one author, so AU never repeats in it.
+        output, _ = convert("medline-biopython-1.txt", "--format", "jsonl", "-l", "PMID,AU,TI")
+        record = json_lines(output)[0]
+        self.assertEqual(record["AU"], ["Mangalam H"])
+        self.assertEqual(record["PMID"], "12230038")
 
 
 class BiopythonTest(unittest.TestCase):
@@ -151,12 +163,8 @@ class BiopythonTest(unittest.TestCase):
                     self.assertEqual(record["PMID"], pmid)
                     for tag in ("TI", "AB"):
                         self.assertEqual(record[tag], peer.get(tag, ""), f"{tag} of {pmid}")
-                    # AU is a list where the survey saw a record with more
-                    # than one; in a file of one author, a string.
-                    authors = record["AU"]
-                    if isinstance(authors, str):
-                        authors = [authors] if authors else []
-                    self.assertEqual(authors, peer.get("AU", []), f"AU of {pmid}")
+                    # AU may repeat in MEDLINE: a list in every record.
+                    self.assertEqual(record["AU"], peer.get("AU", []), f"AU of {pmid}")
 
 
 class BibutilsTest(unittest.TestCase):

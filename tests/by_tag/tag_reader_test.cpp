@@ -119,7 +119,7 @@ TEST(TagReaderTest, CountsWhatItPassesOver) {
 
 // One record with these values, read from a made-up RIS download.
 std::string Write(bool json, const std::string& text, const std::vector<std::string>& tags,
-                  WrittenCounts* counts = nullptr) {
+                  WrittenCounts* counts = nullptr, TextEncoding encoding = TextEncoding::kGuess) {
   MemorySource source(text);
   TextReader lines(source);
   TagReader reader(lines, Ris(), tags);
@@ -130,6 +130,7 @@ std::string Write(bool json, const std::string& text, const std::vector<std::str
   } else {
     writer = std::make_unique<CsvWriter>(sink, tags, "; ", true);
   }
+  writer->SetEncoding(encoding);
   TaggedRecord record;
   while (reader.Next(record)) writer->Write(record);
   writer->Flush();
@@ -152,14 +153,31 @@ TEST(RecordWritersTest, CsvDoublesInnerQuotesAndEndsRowsWithCrLf) {
 }
 
 TEST(RecordWritersTest, JsonLinesAreValidWhateverTheBytes) {
+  const std::string text =
+      "TY  - JOUR\nTI  - A \"quoted\\\" \x01 title \xC3\xA9 \xFF\xC3\nAU  - X\nAU  - Y\nER  - \n";
+  // Valid UTF-8 stays; the bytes that are not are read as Windows-1252.
   WrittenCounts counts;
-  const std::string json = Write(
-      true, "TY  - JOUR\nTI  - A \"quoted\\\" \x01 title \xC3\xA9 \xFF\xC3\nAU  - X\nAU  - Y\nER  - \n",
-      {"TI", "AU"}, &counts);
-  EXPECT_EQ(json,
+  EXPECT_EQ(Write(true, text, {"TI", "AU"}, &counts),
+            "{\"TI\": \"A \\\"quoted\\\\\\\" \\u0001 title \xC3\xA9 \xC3\xBF\xC3\x83\", "
+            "\"AU\": [\"X\", \"Y\"]}\n");
+  EXPECT_EQ(counts.read_as_1252, 2u);
+  EXPECT_EQ(counts.first_1252_row, 1u);
+  EXPECT_EQ(counts.replaced_bytes, 0u);
+  // Read as UTF-8 only, they become U+FFFD.
+  EXPECT_EQ(Write(true, text, {"TI", "AU"}, &counts, TextEncoding::kUtf8),
             "{\"TI\": \"A \\\"quoted\\\\\\\" \\u0001 title \xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD\", "
             "\"AU\": [\"X\", \"Y\"]}\n");
   EXPECT_EQ(counts.replaced_bytes, 2u);
+  EXPECT_EQ(counts.read_as_1252, 0u);
+}
+
+TEST(RecordWritersTest, EveryByteIsReadOneWayWhenTheEncodingIsGiven) {
+  // "é" in UTF-8 is two bytes, each a letter of its own in Windows-1252;
+  // 0x80 is the euro sign, 0x81 (undefined there) its C1 control.
+  const std::string text = "TY  - JOUR\nTI  - \xC3\xA9 \x80\x81\nER  - \n";
+  EXPECT_EQ(Write(false, text, {"TI"}, nullptr, TextEncoding::kWindows1252),
+            "\"TI\"\r\n\"\xC3\x83\xC2\xA9 \xE2\x82\xAC\xC2\x81\"\r\n");
+  EXPECT_EQ(Write(false, text, {"TI"}), "\"TI\"\r\n\"\xC3\xA9 \xE2\x82\xAC\xC2\x81\"\r\n");
 }
 
 TEST(RecordWritersTest, ACellPastWhatASpreadsheetHoldsIsWrittenWholeAndCounted) {

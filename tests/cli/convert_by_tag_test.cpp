@@ -13,133 +13,25 @@
 #include <vector>
 
 #include "cli/convert.h"
+#include "cli/convert_run.h"
 #include "cli/convert_runs.h"
 #include "support/temp_dir.h"
 
 namespace citeweld {
 namespace {
 
-namespace fs = std::filesystem;
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::GetCapturedStderr;
+using testing::Convert;
+using testing::CsvRows;
+using testing::Ran;
+using testing::Sample;
 using testing::TempDir;
-
-std::string Sample(const std::string& name) {
-  return (fs::path(CITEWELD_SAMPLES_DIR) / name).string();
-}
-
-struct Ran {
-  int status;
-  std::string err;
-};
-
-Ran Convert(const std::vector<std::string>& args) {
-  CaptureStderr();
-  const int status = RunConvert(args);
-  return {status, GetCapturedStderr()};
-}
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// RFC 4180 rows of quoted fields, CR LF after each; fails the test on
-// anything else.
-std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
-  std::vector<std::vector<std::string>> rows;
-  std::size_t i = 0;
-  while (i < csv.size()) {
-    std::vector<std::string> row;
-    for (;;) {
-      EXPECT_EQ(csv[i], '"') << "at byte " << i;
-      std::string field;
-      for (++i; i < csv.size(); ++i) {
-        if (csv[i] != '"') {
-          field += csv[i];
-        } else if (i + 1 < csv.size() && csv[i + 1] == '"') {
-          field += '"';
-          ++i;
-        } else {
-          break;
-        }
-      }
-      row.push_back(field);
-      ++i;
-      if (csv.compare(i, 2, "\r\n") == 0) break;
-      EXPECT_EQ(csv[i], ',') << "at byte " << i;
-      ++i;
-    }
-    i += 2;
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-TEST(ConvertByTagTest, EverySampleWithoutOptions) {
-  struct Record {
-    std::size_t row;  // from 1, after the header
-    std::string title, authors, source, year;
-  };
-  // clang-format off
-  struct Case {
-    const char* sample;
-    std::vector<std::string> header;
-    std::size_t records;
-    std::vector<Record> checks;  // written out by hand from the download
-  } cases[] = {
-      {"medline-biopython-1.txt", {"PMID", "TI", "AU", "JT", "DP", "VI", "IP", "PG", "AB"}, 1,
-       {{1, "The Bio* toolkits--a brief overview.", "Mangalam H", "Briefings in bioinformatics", "2002 Sep"}}},
-      {"medline-biopython-2.txt", {"PMID", "TI", "AU", "JT", "DP", "VI", "IP", "PG", "AID", "AB"}, 4,
-       {{1, "A high level interface to SCOP and ASTRAL implemented in python.",
-         "Casbon JA; Crooks GE; Saqi MA", "BMC bioinformatics", "2006"},
-        {2, "GenomeDiagram: a python package for the visualization of large-scale genomic data.",
-         "Pritchard L; White JA; Birch PR; Toth IK", "Bioinformatics (Oxford, England)", "2006 Mar 1"}}},
-      {"medline-rayyan-crlf.nbib", {"PMID", "TI", "AU", "JT", "DP", "VI", "IP", "PG", "AID", "AB"}, 10,
-       {{1, "Breast cancer: basics, screening, diagnostics and treatment.", "W\xC3\xB6rmann B",
-         "Medizinische Monatsschrift fur Pharmazeuten", "2017 Feb"}}},
-      {"medline-rispy-10records.txt", {"PMID", "TI", "AU", "JT", "DP", "VI", "IP", "PG", "AID", "AB"}, 10,
-       {{1, "Time lapse: A glimpse into prehistoric genomics.", "Griffin DK; Larkin DM; O'Connor RE",
-         "European journal of medical genetics", "2020 Feb"}}},
-      {"ris-sciencedirect-jabref.ris", {"T1", "AU", "JO", "PY", "VL", "SP", "EP", "DO", "AB"}, 1,
-       {{1, "Phase separation and \xCF\x89 transformation in binary V-Ti and ternary V-Ti-Cr alloys",
-         "Ghosh, Chanchal; Basu, Joysurya; Ramachandran, Divakar; Mohandas, E.", "Acta Materialia",
-         "2016/12//"}}},
-      {"ris-scopus-bibx-cut.ris", {"TI", "AU", "T2", "PY", "VL", "IS", "SP", "EP", "DO"}, 43,
-       {{1, "FORC signatures and switching-field distributions of dipolar coupled nanowire-based hysterons",
-         "Pierrot, A.; B\xC3\xA9ron, F.; Blon, T.", "Journal of Applied Physics", "2020"},
-        {2, "Design of 4/6 ITI-mitigating error correction modulation code for ultra-high-density "
-            "bit-patterned media recording systems", "Nguyen, C.D.", "Electronics Letters", "2020"}}},
-      {"wos-wosfile-50.txt", {"UT", "TI", "AU", "SO", "PY", "VL", "IS", "BP", "EP", "DI", "AB"}, 50,
-       {{1, "Knowledge networks as channels and conduits: The effects of spillovers in the Boston "
-            "biotechnology community", "Owen-Smith, J; Powell, WW", "ORGANIZATION SCIENCE", "2004"}}},
-  };
-  // clang-format on
-  for (const Case& c : cases) {
-    TempDir dir;
-    const Ran run = Convert({Sample(c.sample), "out.csv"});
-    ASSERT_EQ(run.status, 0) << c.sample << ": " << run.err;
-    const auto rows = CsvRows(dir.ReadFile("out.csv"));
-    ASSERT_EQ(rows.size(), c.records + 1) << c.sample << ": a header and one row per record";
-    EXPECT_EQ(rows[0], c.header) << c.sample;
-    for (const auto& row : rows) EXPECT_EQ(row.size(), c.header.size()) << c.sample;
-    const auto column = [&](const char* tag) {
-      for (std::size_t i = 0; i < c.header.size(); ++i) {
-        if (c.header[i] == tag) return i;
-      }
-      return c.header.size();
-    };
-    const std::size_t title = std::min(column("TI"), column("T1"));
-    const std::size_t source = std::min({column("JT"), column("JO"), column("T2"), column("SO")});
-    const std::size_t year = std::min(column("DP"), column("PY"));
-    for (const Record& r : c.checks) {
-      const auto& row = rows[r.row];
-      EXPECT_EQ(row[title], r.title) << c.sample << " record " << r.row;
-      EXPECT_EQ(row[column("AU")], r.authors) << c.sample << " record " << r.row;
-      EXPECT_EQ(row[source], r.source) << c.sample << " record " << r.row;
-      EXPECT_EQ(row[year], r.year) << c.sample << " record " << r.row;
-    }
-  }
+TEST(ConvertByTagTest, OneValuePerLineInWebOfScience) {
   // In the second Web of Science record, all 24 authors, one per line.
   TempDir dir;
   ASSERT_EQ(Convert({"-l", "AU", Sample("wos-wosfile-50.txt"), "authors.csv"}).status, 0);
@@ -152,12 +44,11 @@ TEST(ConvertByTagTest, SeveralDownloadsGoIntoOneOutputUnderOneHeader) {
   TempDir dir;
   dir.WriteFile("a.txt", "PMID- 1\nTI  - One\n\nPMID- 2\nTI  - Two\n");
   dir.WriteFile("b.txt", "PMID- 3\nTI  - Three\nAU  - X\n");
-  const Ran run = Convert({"a.txt", "b.txt", "both.csv"});
+  const Ran run = Convert({"-l", "PMID,TI,AU", "a.txt", "b.txt", "both.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dir.ReadFile("both.csv"),
             "\"PMID\",\"TI\",\"AU\"\r\n\"1\",\"One\",\"\"\r\n\"2\",\"Two\",\"\"\r\n"
-            "\"3\",\"Three\",\"X\"\r\n")
-      << "the fields that any of the downloads has";
+            "\"3\",\"Three\",\"X\"\r\n");
   EXPECT_NE(run.err.find("citeweld: 3 records written to both.csv, each field its tag's whole text\n"
                          "citeweld: records per download: a.txt 2, b.txt 1\n"),
             std::string::npos)
@@ -180,9 +71,13 @@ TEST(ConvertByTagTest, OptionsOfTheReading) {
       {"JSON Lines: a tag that repeats is a list in every record",
        {"-q", "-l", "PMID,AU", "--format", "jsonl"},
        "{\"PMID\": \"1\", \"AU\": [\"X\", \"Y\"]}\n{\"PMID\": \"2\", \"AU\": [\"Z\"]}\n"},
-      {"JSON Lines without a survey: every tag a list",
+      {"JSON Lines without a survey: the lists of the opener's family",
        {"-q", "-l", "PMID,AU", "-w", "4", "-c", "7", "--opener", "PMID", "--format=jsonl"},
-       "{\"PMID\": [\"1\"], \"AU\": [\"X\", \"Y\"]}\n{\"PMID\": [\"2\"], \"AU\": [\"Z\"]}\n"},
+       "{\"PMID\": \"1\", \"AU\": [\"X\", \"Y\"]}\n{\"PMID\": \"2\", \"AU\": [\"Z\"]}\n"},
+      {"JSON Lines without a survey or a family: every tag a list",
+       {"-q", "-l", "TI,AU", "-w", "4", "-c", "7", "--opener", "TI", "--format=jsonl"},
+       "{\"TI\": [\"A \\\"quoted\\\" title\"], \"AU\": [\"X\", \"Y\"]}\n"
+       "{\"TI\": [\"B\"], \"AU\": [\"Z\"]}\n"},
       {"a given opening tag: records from AU to AU", {"-q", "-l", "TI", "--opener", "AU"},
        "\"TI\"\r\n\"\"\r\n\"B\"\r\n\"\"\r\n"},
   };
@@ -208,7 +103,16 @@ TEST(ConvertByTagTest, RefusalsOfTheReadingByTag) {
       {{"--form-rules", "--format", "jsonl", "d.txt", "o.csv"},
        "--format: is for the reading by tag, not for --form-rules"},
       {{"--form-rules", "d.txt", "d.txt", "o.csv"}, "convert: too many operands: \"o.csv\""},
-      {{"--format", "xml", "d.txt", "o.csv"}, "--format: \"xml\" is neither csv nor jsonl"},
+      {{"--format", "xml", "d.txt", "o.csv"}, "--format: \"xml\" is none of csv, jsonl and ris"},
+      {{"--encoding", "latin1", "d.txt", "o.csv"},
+       "--encoding: \"latin1\" is neither utf-8 nor windows-1252"},
+      {{"-l", "TI", "--fields", "title", "d.txt", "o.csv"},
+       "--fields: goes with named fields, and -l reads by tag: give one of them"},
+      {{"-l", "TI", "--format", "ris", "d.txt", "o.csv"},
+       "--format: ris needs the named fields, and -l reads by tag"},
+      {{"--fields", "title,title", "d.txt", "o.csv"}, "--fields: field \"title\" is listed twice"},
+      {{"--form-rules", "--fields", "title", "d.txt", "o.csv"},
+       "--fields: is for the reading by tag, not for --form-rules"},
       {{"-l", "TI,AU,TI", "d.txt", "o.csv"}, "-l/--labels: tag \"TI\" is listed twice"},
       {{"-l", " , ", "d.txt", "o.csv"}, "-l/--labels: no tags"},
       // Names that no layout can hold as tags, so no column of the output

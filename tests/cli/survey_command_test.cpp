@@ -77,7 +77,7 @@ TEST(SurveyCommandTest, ReportAndJson) {
   const std::size_t authors = out.find("  left out: authors (FAU, AU): of ");
   ASSERT_NE(authors, std::string::npos) << out;
   EXPECT_EQ(out.find(" lists tried that hold them, the best gets 0 of 10 right\n"
-                     "  left out: source (TA, JT, SO): of ",
+                     "  left out: source (TA, JT): of ",
                      authors),
             out.find(" lists tried", authors))
       << out;
@@ -92,8 +92,8 @@ TEST(SurveyCommandTest, ReportAndJson) {
         "\"suggested\": {\"label_length\": 4, \"data_column\": 7, \"labels\": [\"PMID\", ",
         "\"citations_tried\": 10, \"citations_right\": 10, \"warnings\": [], "
         "\"left_out\": [{\"field\": \"authors\", \"tags\": [\"FAU\", \"AU\"], \"lists_tried\": ",
-        "\"best_right\": 0, \"short_of\": \"\"}, {\"field\": \"source\", \"tags\": [\"TA\", \"JT\", "
-        "\"SO\"], \"lists_tried\": ",
+        "\"best_right\": 0, \"short_of\": \"\"}, {\"field\": \"source\", \"tags\": [\"TA\", \"JT\"], "
+        "\"lists_tried\": ",
         "\"lacking\": [{\"tag\": \"PG\", \"citations\": 9}], \"lists_tried\": "}) {
     EXPECT_NE(out.find(key), std::string::npos) << key << "\n" << out;
   }

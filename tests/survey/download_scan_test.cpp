@@ -44,7 +44,7 @@ TEST(SurveyScanTest, LineRulesAndFacts) {
       {"empty lines", "\n\n", {"", ""}, 0, 0, 2, 0, 0, false, true},
       {"empty file", "", {}, 0, 0, 0, 0, 0, false, true},
       {"BOM not in the first line", "\xEF\xBB\xBFPMID- 1\r\n", {"PMID- 1"}, 1, 0, 0, 0, 0, true, true},
-      {"BOM later is text", "a\n\xEF\xBB\xBF\n", {"a", "\xEF\xBB\xBF"}, 0, 0, 2, 0, 0, false, true},
+      {"BOM later is not part of its line", "a\n\xEF\xBB\xBFTY  - X\n", {"a", "TY  - X"}, 0, 0, 2, 0, 0, false, true},
       {"NUL dropped", std::string("a\0b\n\0\n", 6), {"ab", ""}, 0, 0, 2, 0, 2, false, true},
       {"NUL alone at the end", std::string("a\n\0", 3), {"a", ""}, 0, 0, 1, 1, 1, false, true},
       {"Ctrl-Z ends the text", "a\nb\x1a" "c\nd\n", {"a", "b"}, 0, 0, 1, 1, 0, false, true},
@@ -124,7 +124,7 @@ TEST(SurveyScanTest, LineShapes) {
       {"      ", LineKind::kBlank, 0, 0, true, 0},
       {"Smith, J. (2001) A paper;", LineKind::kOther, 1, 1, true, 0},
       {"TI-no blank", LineKind::kOther, 2, 2, true, 0},
-      {"ABCDEFGHI - nine", LineKind::kOther, 0, 0, true, 0},
+      {"ABCDEFGHIJKLM - thirteen", LineKind::kOther, 0, 0, true, 0},
       {"ti  - lower case", LineKind::kOther, 0, 0, true, 0},
   };
   // clang-format on

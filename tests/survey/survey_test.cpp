@@ -47,29 +47,29 @@ TEST(SurveyTest, FindingsOnEverySample) {
   struct Case {
     std::string path;
     std::uint64_t lines, crlf, lf;
-    LineKind layout;
+    TagLayout::Kind layout;
     int label_length, data_column, indent;
     const char* opening;
     std::uint64_t citations, label_lines, continuation_lines, other_lines;
     std::size_t tags;
     std::vector<TagCheck> checks;
   } cases[] = {
-      {Sample("medline-biopython-1.txt"), 42, 0, 42, LineKind::kDashTag, 4, 7, 6, "PMID", 1, 35, 6, 0, 29,
+      {Sample("medline-biopython-1.txt"), 42, 0, 42, TagLayout::Kind::kDash, 4, 7, 6, "PMID", 1, 35, 6, 0, 29,
        {{"AB", 1, 1, 6, 1}, {"MH", 7, 1, 0, 7}}},
-      {Sample("medline-biopython-2.txt"), 248, 0, 248, LineKind::kDashTag, 4, 7, 6, "PMID", 4, 187, 57, 0, 34,
+      {Sample("medline-biopython-2.txt"), 248, 0, 248, TagLayout::Kind::kDash, 4, 7, 6, "PMID", 4, 187, 57, 0, 34,
        {{"AU", 13, 4, 0, 4}, {"AB", 4, 4, 49, 1}, {"PT", 13, 4, 0, 5}}},
       // Three "GN - " lines have their dash a column early: tag lines all the same.
-      {Sample("medline-rayyan-crlf.nbib"), 621, 621, 0, LineKind::kDashTag, 4, 7, 6, "PMID", 10, 483, 129, 0, 41,
+      {Sample("medline-rayyan-crlf.nbib"), 621, 621, 0, TagLayout::Kind::kDash, 4, 7, 6, "PMID", 10, 483, 129, 0, 41,
        {{"AB", 9, 9, 117, 1}, {"AD", 17, 7, 6, 7}, {"MH", 69, 10, 1, 14}, {"GN", 3, 2, 0, 2}}},
-      {Sample("medline-rispy-10records.txt"), 1136, 0, 1136, LineKind::kDashTag, 4, 7, 6, "PMID", 10, 832, 295, 0, 44,
+      {Sample("medline-rispy-10records.txt"), 1136, 0, 1136, TagLayout::Kind::kDash, 4, 7, 6, "PMID", 10, 832, 295, 0, 44,
        {{"AU", 88, 10, 0, 17}, {"AD", 102, 10, 86, 30}, {"SO", 10, 10, 5, 1}}},
-      {Sample("ris-sciencedirect-jabref.ris"), 25, 0, 25, LineKind::kDashTag, 4, 7, 0, "TY", 1, 23, 0, 0, 16,
+      {Sample("ris-sciencedirect-jabref.ris"), 25, 0, 25, TagLayout::Kind::kDash, 4, 7, 0, "TY", 1, 23, 0, 0, 16,
        {{"AU", 4, 1, 0, 4}, {"KW", 5, 1, 0, 5}, {"ER", 1, 1, 0, 1}}},
       // The cited references stand untagged on lines of their own.
-      {Sample("ris-scopus-bibx-cut.ris"), 2020, 0, 2020, LineKind::kDashTag, 4, 7, 0, "TY", 43, 981, 0, 997, 20,
+      {Sample("ris-scopus-bibx-cut.ris"), 2020, 0, 2020, TagLayout::Kind::kDash, 4, 7, 0, "TY", 43, 981, 0, 997, 20,
        {{"AU", 175, 43, 0, 11}, {"N1", 107, 43, 0, 3}, {"KW", 145, 32, 0, 6}}},
       // Header lines before the first citation belong to none.
-      {Fixture("wos-plaintext.txt"), 48, 0, 48, LineKind::kSpacedTag, 2, 4, 3, "PT", 3, 37, 8, 0, 15,
+      {Fixture("wos-plaintext.txt"), 48, 0, 48, TagLayout::Kind::kBlank, 2, 4, 3, "PT", 3, 37, 8, 0, 15,
        {{"FN", 1, 0, 0, 0}, {"AU", 3, 3, 3, 1}, {"AB", 2, 2, 1, 1}, {"EF", 1, 1, 0, 1}}},
   };
   // clang-format on
@@ -85,8 +85,8 @@ TEST(SurveyTest, FindingsOnEverySample) {
     EXPECT_TRUE(b.utf8) << c.path;
     ASSERT_TRUE(f.layout.Found()) << c.path << ": " << f.no_layout;
     EXPECT_EQ(f.layout.kind, c.layout) << c.path;
-    EXPECT_EQ(f.layout.width, c.label_length) << c.path;
-    EXPECT_EQ(f.layout.DataColumn(), c.data_column) << c.path;
+    EXPECT_EQ(f.layout.label_length, c.label_length) << c.path;
+    EXPECT_EQ(f.layout.data_column, c.data_column) << c.path;
     EXPECT_EQ(f.continuation_indent, c.indent) << c.path;
     EXPECT_EQ(f.indent_lines, f.continuation_lines) << c.path << ": every indent is the same";
     EXPECT_EQ(f.opening_tag, c.opening) << c.path;
@@ -267,9 +267,9 @@ TEST(SurveyTest, ReferTagsAreALayout) {
       "%0 Journal Article\n%A Marsh, Anne\n%A Okafor, Ben\n%T Tidal rhythms in\ncrabs of the shore\n"
       "%D 2001\n\n%0 Journal Article\n%A Lee, C\n%T Second\n%D 2002\n\n");
   ASSERT_TRUE(f.layout.Found()) << f.no_layout;
-  EXPECT_EQ(f.layout.kind, LineKind::kReferTag);
-  EXPECT_EQ(f.layout.width, 2);
-  EXPECT_EQ(f.layout.DataColumn(), 4);
+  EXPECT_EQ(f.layout.kind, TagLayout::Kind::kRefer);
+  EXPECT_EQ(f.layout.label_length, 2);
+  EXPECT_EQ(f.layout.data_column, 4);
   EXPECT_EQ(f.opening_tag, "%0");
   EXPECT_EQ(f.citations, 2u);
   ASSERT_TRUE(f.by_tag);
@@ -298,7 +298,7 @@ TEST(SurveyTest, ADataColumnTheFormCannotEndFieldsAtIsCautioned) {
     text += "RECORDID- " + std::to_string(i) + "\nTITLE   - Title\nSOURCE  - S\n\n";
   }
   const SurveyFindings f = SurveyText(text);
-  ASSERT_EQ(f.layout.DataColumn(), 11);
+  ASSERT_EQ(f.layout.data_column, 11);
   const std::string caution =
       "the form cannot convert this layout cleanly: with a data column of 11, only a line blank "
       "up to column 13 ends the last label's field, and pass one writes 12 blanks for a blank "
@@ -309,7 +309,7 @@ TEST(SurveyTest, ADataColumnTheFormCannotEndFieldsAtIsCautioned) {
   EXPECT_NE(SurveyJson(f, "x").find("\"form_caution\": \"" + caution + "\""), std::string::npos);
   // A data column of 10 is ended by pass one's blank lines: no caution.
   const SurveyFindings narrower = SurveyText("RECORD - 1\nTITLE  - T\n\nRECORD - 2\nTITLE  - T\n");
-  ASSERT_EQ(narrower.layout.DataColumn(), 10);
+  ASSERT_EQ(narrower.layout.data_column, 10);
   EXPECT_EQ(SurveyReport(narrower, "x").find("caution"), std::string::npos);
   EXPECT_NE(SurveyJson(narrower, "x").find("\"form_caution\": null"), std::string::npos);
 }

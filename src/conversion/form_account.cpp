@@ -1,4 +1,4 @@
-#include "cli/convert_account.h"
+#include "conversion/form_account.h"
 
 #include <cstdint>
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "by_tag/record_writers.h"
+#include "by_tag/tag_reader.h"
+
+namespace citeweld {
+
+/// What the reading of one download passed over and found.
+struct DownloadAccount {
+  std::string name;  ///< as shown in messages
+  TagReadingCounts counts;
+  std::uint64_t read_as_1252 = 0;  ///< bytes not valid UTF-8, read as Windows-1252
+  std::uint64_t first_1252_record = 0;  ///< the record of the first of them, from 1
+  std::string first_1252_field;
+  /// A layout of no known family: which tags filled each field ("title from
+  /// TI, authors from AU"); empty otherwise.
+  std::string sources;
+};
+
+/// The account of a conversion, for standard error: the records written
+/// (per download when there are several), the lines outside records, per
+/// field the records without a value and the values that could not be read
+/// as a year, pages or a DOI, with their first rows; by tag, the tags left
+/// out with their values; and warnings of cells too long for a
+/// spreadsheet, of bytes read as Windows-1252 and of bytes replaced.
+/// `fields` are the fields written: named fields when `named`, else tags.
+std::string ConvertAccount(const std::vector<DownloadAccount>& downloads,
+                           const WrittenCounts& written, const std::vector<std::string>& fields,
+                           bool named, const std::string& output);
+
+}  // namespace citeweld

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fields/field_plan.h"
+#include "survey/survey.h"
+#include "tags/tag_layout.h"
+
+namespace citeweld {
+
+/// What a convert run was given for every download, as typed; what it
+/// leaves out comes from each download's survey.
+struct PlanRequest {
+  std::optional<std::vector<std::string>> tags;    ///< -l: read by tag
+  std::optional<std::vector<std::string>> fields;  ///< --fields; none: the default
+  std::optional<int> label_length;
+  std::optional<int> data_column;
+  std::optional<std::string> opener;
+  bool json = false;  ///< JSON Lines: the by-tag reading needs the tags that repeat
+  bool ris = false;   ///< RIS: the default fields are those RIS writes
+};
+
+/// What `convert` does with one download: the layout it is read in, the
+/// tags the reading lists and, for named fields, the plan that makes them.
+/// Both convert paths read their downloads in this layout.
+struct DownloadPlan {
+  TagLayout layout;
+  std::vector<std::string> tags;    ///< listed by the reading by tag
+  std::optional<FieldPlan> fields;  ///< none when reading by tag (-l)
+  /// Tags that may repeat (JSON Lines lists in the reading by tag).
+  std::vector<std::string> repeating;
+  bool surveyed = false;  ///< a survey gave what the request left out
+  /// The options that came from the survey ("-w, -c, --opener").
+  std::string from_survey;
+  /// The command line the plan amounts to ("-w 4 -c 7 --opener PMID"), for
+  /// the "using ..." line.
+  std::string Using() const;
+};
+
+/// The named fields a request writes: those asked for, or the common
+/// fields (for RIS, every field RIS writes), and for RIS the type too.
+std::vector<const NamedField*> RequestedFields(const PlanRequest& request);
+
+/// Surveys a download as `plan` asks; throws a Failure.
+using SurveyOf = std::function<SurveyFindings(const SurveyPlan& plan)>;
+
+/// Plans the download `name`, with a survey where the request leaves out
+/// anything; nothing, with the reason in `why_not`, when the survey finds
+/// no way to read it.
+std::optional<DownloadPlan> PlanDownload(const PlanRequest& request, const std::string& name,
+                                         const SurveyOf& survey, std::string& why_not);
+
+}  // namespace citeweld
