@@ -37,14 +37,16 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
-std::string OutputName(const std::string& name) {
-  if (IsStandardStream(name)) return "OUTPUT.csv";
+std::string OutputName(const std::string& name, const std::string& suffix) {
+  if (IsStandardStream(name)) return "OUTPUT" + suffix;
   const std::size_t slash = name.rfind('/');
   const std::size_t dot = name.rfind('.');
+  std::string stem = name;
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
-    return name.substr(0, dot) + ".csv";
+    stem = name.substr(0, dot);
   }
-  return name + ".csv";
+  // Never the download itself ("table.csv" read as a download).
+  return stem + suffix == name ? stem + "-table" + suffix : stem + suffix;
 }
 
 std::string Joined(const std::vector<std::string>& items, const char* between) {

@@ -18,8 +18,10 @@ double Share(std::uint64_t part, std::uint64_t whole);
 std::string Percent(std::uint64_t part, std::uint64_t whole);
 /// A word as it would be typed into a shell, quoted when it has to be.
 std::string ShellWord(const std::string& word);
-/// The download's name with the extension .csv ("OUTPUT.csv" for "-").
-std::string OutputName(const std::string& name);
+/// The download's name with its extension replaced by `suffix` ("OUTPUT"
+/// and the suffix for "-"), never the download's own name. Each command
+/// the survey suggests writes an output of a name of its own.
+std::string OutputName(const std::string& name, const std::string& suffix = ".csv");
 std::string Joined(const std::vector<std::string>& items, const char* between);
 
 /// Why the form's rules cannot convert a layout with this data column

@@ -3,6 +3,7 @@
 
 #include "survey/report_words.h"
 #include "survey/survey.h"
+#include "tags/formats.h"
 
 namespace citeweld {
 namespace {
@@ -112,6 +113,15 @@ std::string Suggested(const SurveyFindings& f) {
          ", \"lacking\": " + List(lacking) + ", \"lists_tried\": " + Number(f.lists_tried) + "}";
 }
 
+// Each named field and the tags that fill it.
+std::string Fields(const TagReadingPlan& plan) {
+  std::string fields = "{";
+  for (std::size_t i = 0; i < plan.fields.size(); ++i) {
+    fields += (i ? ", " : "") + JsonString(plan.fields[i].name) + ": " + Strings(plan.fields[i].tags);
+  }
+  return fields + "}";
+}
+
 std::string SuggestedByTag(const TagReadingPlan& plan) {
   const TagLayout& l = plan.layout;
   return "{\"opening_tag\": " + JsonString(l.opening_tag) +
@@ -132,6 +142,10 @@ std::string SurveyJson(const SurveyFindings& f, const std::string& name) {
   const std::string caution = f.layout.Found() ? FormCaution(f.layout.data_column) : "";
   o.Key("form_caution", caution.empty() ? "null" : JsonString(caution));
   o.Key("suggested_by_tag", f.by_tag ? SuggestedByTag(*f.by_tag) : "null");
+  o.Key("format", f.by_tag && f.by_tag->layout.format
+                      ? JsonString(std::string(f.by_tag->layout.format->name))
+                      : "null");
+  o.Key("fields", f.by_tag ? Fields(*f.by_tag) : "null");
   return o.Close();
 }
 

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "files/file_names.h"
+#include "tags/field_table.h"
+#include "tags/formats.h"
 #include "survey/report_words.h"
 #include "survey/survey.h"
 
@@ -103,24 +105,36 @@ std::string Wrapped(const std::string& lead, const std::vector<std::string>& ite
   return text + "\n";
 }
 
-// The reading by tag: the command, the records and the fields it writes.
+// The common fields: the command, the records, and the tags that fill
+// each field; then the reading by tag.
 std::string ByTagPart(const TagReadingPlan& plan, const SurveyFindings& f, const std::string& name) {
   std::string r = "Suggested  citeweld convert " + ShellWord(name) + " " + ShellWord(OutputName(name)) +
                   "\n";
-  r += "  reads by tag: one row per record, every field its tag's whole text, every value of a "
-       "repeated tag\n";
   const TagLayout& l = plan.layout;
+  r += "  writes the common fields, each the same in every layout: one row per record, every "
+       "value whole\n";
   r += "  records    " + Count(f.citations) + ", each from " +
        (l.RecordsByBlankLines()
             ? std::string("a tag line to a blank line")
             : l.opening_tag + " to " + (l.end_tag.empty() ? "the next " + l.opening_tag : l.end_tag)) +
+       (l.format ? "; " + std::string(l.format->name) + " layout" : "; a layout of no known family") +
        "\n";
-  std::vector<std::string> fields;
-  for (const DefaultField& field : plan.fields) {
-    fields.push_back(Joined(field.tags, " and ") + " (" + field.name + ")");
+  std::vector<std::string> fields, empty;
+  for (std::size_t i = 0; i < plan.fields.size() && i < CommonFields().size(); ++i) {
+    const DefaultField& field = plan.fields[i];
+    if (field.tags.empty()) {
+      empty.push_back(field.name);
+    } else {
+      fields.push_back(field.name + " from " + Joined(field.tags, " and "));
+    }
   }
-  if (fields.empty()) return r + "  fields     none of those asked for first: list tags with -l\n";
-  return r + Wrapped("  fields     ", fields, 13);
+  if (!fields.empty()) r += Wrapped("  fields     ", fields, 13);
+  if (!empty.empty()) r += Wrapped("  no tag for ", empty, 13);
+  if (!plan.labels.empty()) {
+    r += "  by tag     citeweld convert -l " + Joined(plan.labels, ",") + " " + ShellWord(name) +
+         " " + ShellWord(OutputName(name, "-by-tag.csv")) + "\n";
+  }
+  return r;
 }
 
 // The parameters for the form, how they fared, and what they leave out.
@@ -130,7 +144,7 @@ std::string SuggestionPart(const SurveyFindings& f, const std::string& name) {
                   Format(", label length %d, data column %d\n", s.LabelLength, s.DataColumn);
   r += "  citeweld convert --form-rules -w " + std::to_string(s.LabelLength) + " -c " +
        std::to_string(s.DataColumn) + " -l " + Joined(s.Labels, ",") + " " + ShellWord(name) + " " +
-       ShellWord(OutputName(name)) + "\n";
+       ShellWord(OutputName(name, "-form.csv")) + "\n";
   r += Format("  form: Number of Fields %zu, Field Label Length %d, Beginning Data Column %d,\n",
               s.Labels.size(), s.LabelLength, s.DataColumn);
   r += "        Field Labels " + Joined(s.Labels, ", ") + "\n";

@@ -280,7 +280,7 @@ TEST(SurveyTest, ReferTagsAreALayout) {
                         "column 4\n"),
             std::string::npos)
       << report;
-  EXPECT_NE(report.find("  records    2, each from a tag line to a blank line\n"),
+  EXPECT_NE(report.find("  records    2, each from a tag line to a blank line; refer layout\n"),
             std::string::npos)
       << report;
   // The form's rules cut the title's unindented continuation line: the
