@@ -107,6 +107,7 @@ class Surveyor {
       b.longest_line_number = b.lines + p.longest_line_number;
     }
     b.lines += p.lines;
+    b.byte_order_marks += p.byte_order_marks;
     b.crlf += p.crlf;
     b.cr += p.cr;
     b.lf += p.lf;

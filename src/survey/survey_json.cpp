@@ -50,6 +50,7 @@ void AddBytes(Object& o, const SurveyFindings& f, const std::string& name) {
   o.Key("line_ends", "{\"crlf\": " + Number(b.crlf) + ", \"lf\": " + Number(b.lf) +
                          ", \"cr\": " + Number(b.cr) + ", \"none\": " + Number(b.unended) + "}");
   o.Key("bom", Bool(b.bom));
+  o.Key("later_byte_order_marks", Number(b.byte_order_marks));
   o.Key("utf8", Bool(b.utf8));
   o.Key("nul_bytes", Number(b.nul_bytes));
   o.Key("ctrl_z", b.ctrl_z ? Number(b.ctrl_z_offset) : "null");

@@ -40,6 +40,11 @@ std::string BytesPart(const ByteFacts& b, const std::string& name) {
                                : "not valid UTF-8 (from byte " + Count(b.first_bad_utf8) + ")");
   r += b.bom ? ", a byte-order mark at the start (not part of the first line)"
              : ", no byte-order mark";
+  if (b.byte_order_marks > 0) {
+    r += ", " + Count(b.byte_order_marks) +
+         (b.byte_order_marks == 1 ? " more at the start of a later line" : " more at the start of later lines") +
+         " (not part of them)";
+  }
   r += b.nul_bytes > 0 ? ", " + Count(b.nul_bytes) +
                              (b.nul_bytes == 1 ? " NUL byte" : " NUL bytes") + " (dropped)"
                        : std::string(", no NUL");
