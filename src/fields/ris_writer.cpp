@@ -7,17 +7,14 @@ namespace citeweld {
 namespace {
 
 // The RIS lines, in the order they are written, and the field of each.
-struct RisLine {
-  const char* tag;
-  const char* field;
-  bool each;  // one line per value
-};
 constexpr RisLine kLines[] = {
-    {"AU", "authors", true}, {"PY", "year", false},  {"TI", "title", false},
-    {"T2", "source", false}, {"VL", "volume", false}, {"IS", "issue", false},
-    {"SP", "pages", false},  {"DO", "doi", false},    {"AB", "abstract", false},
-    {"KW", "keywords", true}, {"SN", "issn", false},  {"PB", "publisher", false},
-    {"UR", "url", false},    {"ID", "id", false},
+    {"AU", "authors", true, false}, {"PY", "year", false, false},
+    {"TI", "title", false, false},  {"T2", "source", false, false},
+    {"VL", "volume", false, false}, {"IS", "issue", false, false},
+    {"SP", "pages", false, true},   {"DO", "doi", false, false},
+    {"AB", "abstract", false, false}, {"KW", "keywords", true, false},
+    {"SN", "issn", false, false},   {"PB", "publisher", false, false},
+    {"UR", "url", false, false},    {"ID", "id", false, false},
 };
 
 std::string Lower(std::string_view text) {
@@ -72,33 +69,33 @@ int RisWriter::Field(const char* name) const {
 
 void RisWriter::Line(std::string& out, const char* tag, std::string_view text) {
   if (text.empty()) return;
-  out.append(tag).append("  - ").append(text).append("\r\n");
+  out.append(tag, 2).append("  - ", 4).append(text).append("\r\n", 2);
 }
 
-void RisWriter::Lines(std::string& out, const char* tag, const TaggedRecord& record, int field) {
+void RisWriter::Lines(std::string& out, const RisLine& line, const TaggedRecord& record,
+                      int field) {
   if (field < 0) return;
   const std::size_t f = static_cast<std::size_t>(field);
-  bool each = false;
-  for (const RisLine& line : kLines) {
-    if (std::string_view(line.tag) == tag) each = line.each;
-  }
-  if (each) {
-    for (const std::uint32_t v : Values(f)) Line(out, tag, Valid(record.Text(record.values[v]), f));
+  if (line.each) {
+    for (const std::uint32_t v : Values(f)) {
+      Line(out, line.tag, Valid(record.Text(record.values[v]), f));
+    }
     return;
   }
-  std::string joined;
+  joined_.clear();
   for (const std::uint32_t v : Values(f)) {
-    if (!joined.empty()) joined += join_;
-    joined += Valid(record.Text(record.values[v]), f);
+    if (!joined_.empty()) joined_ += join_;
+    joined_ += Valid(record.Text(record.values[v]), f);
   }
-  if (std::string_view(tag) != "SP") {
-    Line(out, tag, joined);
+  if (!line.pages) {
+    Line(out, line.tag, joined_);
     return;
   }
   // The pages as a start and an end.
-  const std::size_t dash = joined.find('-');
-  Line(out, "SP", joined.substr(0, dash));
-  if (dash != std::string::npos) Line(out, "EP", std::string_view(joined).substr(dash + 1));
+  const std::size_t dash = joined_.find('-');
+  const std::string_view pages = joined_;
+  Line(out, "SP", pages.substr(0, dash));
+  if (dash != std::string::npos) Line(out, "EP", pages.substr(dash + 1));
 }
 
 void RisWriter::Write(const TaggedRecord& read) {
@@ -111,7 +108,7 @@ void RisWriter::Write(const TaggedRecord& read) {
     type_text = record.Text(record.values[Values(static_cast<std::size_t>(type)).front()]);
   }
   Line(out, "TY", RisType(type_text));
-  for (std::size_t i = 0; i < std::size(kLines); ++i) Lines(out, kLines[i].tag, record, at_[i]);
+  for (std::size_t i = 0; i < std::size(kLines); ++i) Lines(out, kLines[i], record, at_[i]);
   out.append("ER  - \r\n\r\n");
   EndRow();
 }

@@ -8,6 +8,14 @@
 
 namespace citeweld {
 
+/// A line of a RIS record and the named field it comes from.
+struct RisLine {
+  const char* tag;
+  const char* field;
+  bool each;   ///< one line per value
+  bool pages;  ///< SP and EP, from a page range
+};
+
 /// RIS, for reference managers and screening tools: one record per row of
 /// named fields, CR LF, UTF-8. TY from the type (JOUR when it is unknown),
 /// one AU line per author, PY, TI, T2 (the source), VL, IS, SP and EP from
@@ -22,10 +30,11 @@ class RisWriter : public RecordWriter {
 
  private:
   void Line(std::string& out, const char* tag, std::string_view text);
-  void Lines(std::string& out, const char* tag, const TaggedRecord& record, int field);
+  void Lines(std::string& out, const RisLine& line, const TaggedRecord& record, int field);
   int Field(const char* name) const;
 
   std::vector<int> at_;  // by RIS line, the field it comes from (-1 none)
+  std::string joined_;   // a field's values, joined
 };
 
 /// The RIS type for the type text of any family ("Journal Article",
