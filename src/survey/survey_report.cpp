@@ -1,4 +1,5 @@
 // The report of a survey that a person reads.
+#include <algorithm>
 #include <string>
 
 #include "files/file_names.h"
@@ -110,6 +111,27 @@ std::string Wrapped(const std::string& lead, const std::vector<std::string>& ite
   return text + "\n";
 }
 
+// The tags that fill a field here, best first: "BP+EP then AR".
+std::string SourcesText(const NamedField& named, const TagLayout& layout,
+                        const std::vector<std::string>& present) {
+  if (layout.format == nullptr) return Joined(present, "+");
+  const auto has = [&](std::string_view tag) {
+    return std::find(present.begin(), present.end(), tag) != present.end();
+  };
+  std::vector<std::string> sources;
+  ForEachSource(named.sources[static_cast<std::size_t>(layout.format->family)],
+                [&](const FieldSource& source) {
+                  std::string text;
+                  if (has(source.tag)) text = source.tag;
+                  if (!source.end_tag.empty() && has(source.end_tag)) {
+                    text += (text.empty() ? "" : source.short_form_fallback ? "/" : "+") +
+                            std::string(source.end_tag);
+                  }
+                  if (!text.empty()) sources.push_back(text + std::string(source.mark));
+                });
+  return Joined(sources, " then ");
+}
+
 // The common fields: the command, the records, and the tags that fill
 // each field; then the reading by tag.
 std::string ByTagPart(const TagReadingPlan& plan, const SurveyFindings& f, const std::string& name) {
@@ -130,7 +152,7 @@ std::string ByTagPart(const TagReadingPlan& plan, const SurveyFindings& f, const
     if (field.tags.empty()) {
       empty.push_back(field.name);
     } else {
-      fields.push_back(field.name + " from " + Joined(field.tags, " and "));
+      fields.push_back(field.name + " from " + SourcesText(CommonFields()[i], l, field.tags));
     }
   }
   if (!fields.empty()) r += Wrapped("  fields     ", fields, 13);
