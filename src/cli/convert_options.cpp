@@ -275,6 +275,23 @@ std::optional<OptionRefusal> TakeOperands(const std::vector<std::string>& operan
   if (options.FormRules && options.Labels && options.LabelLength) {
     if (auto refusal = LabelsFit(*options.Labels, *options.LabelLength, " (-w)")) return refusal;
   }
+  if (!options.FormRules && options.LabelLength) {
+    // A tag longer than the tag column can never begin a line of it.
+    const auto fits = [&](const std::string& tag) {
+      return tag.front() == '%' || tag.size() <= static_cast<std::size_t>(*options.LabelLength);
+    };
+    if (options.Opener && !fits(*options.Opener)) {
+      return Refusal("--opener", Quoted(*options.Opener) + " is longer than the tag column -w " +
+                                     std::to_string(*options.LabelLength) + ": no line can begin with it");
+    }
+    for (const std::string& tag : options.Labels.value_or(std::vector<std::string>())) {
+      if (!fits(tag)) {
+        return Refusal(kLabelsName, Quoted(tag) + " is longer than the tag column -w " +
+                                        std::to_string(*options.LabelLength) +
+                                        ": no line can begin with it");
+      }
+    }
+  }
   if (!options.FormRules && options.LabelLength && options.DataColumn &&
       *options.DataColumn < *options.LabelLength + 2) {
     return Refusal(kColumnName, "column " + std::to_string(*options.DataColumn) +

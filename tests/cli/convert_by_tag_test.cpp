@@ -132,12 +132,77 @@ TEST(ConvertByTagTest, RefusalsOfTheReadingByTag) {
       {{"-w", "4", "-c", "5", "d.txt", "o.csv"},
        "-c/--data-column: column 5 leaves no room for the tags of length 4 and a blank"},
       {{"-", "-", "o.csv"}, "convert: standard input (\"-\") can be read only once"},
+      {{"-w", "2", "--opener", "PMID", "d.txt", "o.csv"},
+       "--opener: \"PMID\" is longer than the tag column -w 2: no line can begin with it"},
+      {{"-w", "2", "-l", "TI,PMID", "d.txt", "o.csv"},
+       "-l/--labels: \"PMID\" is longer than the tag column -w 2: no line can begin with it"},
   };
   for (const Case& c : cases) {
     const Ran run = Convert(c.args);
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "citeweld: " + c.message);
     EXPECT_FALSE(dir.Exists("o.csv")) << c.message;
+  }
+}
+
+TEST(ConvertByTagTest, DownloadsThatOnceReadWrong) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string one = bom + "TY  - JOUR\nTI  - One\nAU  - C, D\nER  - \n";
+  // clang-format off
+  struct Case {
+    const char* what;
+    std::string download;
+    std::vector<std::string> options;
+    std::string output;
+    std::string account;  // a line the account must hold ("" none)
+  } cases[] = {
+      {"RIS opens at TY, though abstracts run over blank lines and AU starts more blocks",
+       "TY  - JOUR\nAB  - First paragraph one.\n\nSecond paragraph one.\nAU  - Marsh, A\nTI  - Title one\n"
+       "ER  - \nTY  - JOUR\nAB  - First paragraph two.\n\nSecond paragraph two.\nAU  - Okafor, B\n"
+       "AU  - Chen, L\nTI  - Title two\nER  - \nTY  - JOUR\nTI  - Title three\nAU  - Novak, P\nER  - \n",
+       {"--fields", "title,authors,abstract"},
+       "\"title\",\"authors\",\"abstract\"\r\n"
+       "\"Title one\",\"Marsh, A\",\"First paragraph one. Second paragraph one.\"\r\n"
+       "\"Title two\",\"Okafor, B; Chen, L\",\"First paragraph two. Second paragraph two.\"\r\n"
+       "\"Title three\",\"Novak, P\",\"\"\r\n", ""},
+      {"downloads joined with cat, each with its byte-order mark", one + one + one, {"-l", "TI"},
+       "\"TI\"\r\n\"One\"\r\n\"One\"\r\n\"One\"\r\n",
+       "citeweld: 2 lines begin with a byte-order mark (downloads joined into one?), not taken as "
+       "text\n"},
+      {"ER is a plain tag in MEDLINE, which has no end tag",
+       "PMID- 1\nER  - Erratum in: J Ecol. 1999\nTI  - One\n\nPMID- 2\nTI  - Two\n",
+       {"-l", "PMID,ER,TI"},
+       "\"PMID\",\"ER\",\"TI\"\r\n\"1\",\"Erratum in: J Ecol. 1999\",\"One\"\r\n\"2\",\"\",\"Two\"\r\n", ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.WriteFile("d.txt", c.download);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"d.txt", "out.csv"});
+    const Ran run = Convert(args);
+    ASSERT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(dir.ReadFile("out.csv"), c.output) << c.what;
+    if (!c.account.empty()) {
+      EXPECT_NE(run.err.find(c.account), std::string::npos) << c.what << "\n" << run.err;
+    }
+  }
+}
+
+TEST(ConvertByTagTest, AnOpenerThatNoLineCarriesFailsAndKeepsTheOutput) {
+  TempDir dir;
+  dir.WriteFile("d.txt", "PMID- 1\nTI  - A\n\nPMID- 2\nTI  - B\n");
+  dir.WriteFile("out.csv", "the user's table\n");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--opener", "XX"}, {"-l", "TI", "--opener", "XX"}}) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"d.txt", "out.csv"});
+    const Ran run = Convert(args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("citeweld: d.txt: no record begins with XX; nothing was written\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(dir.ReadFile("out.csv"), "the user's table\n");
   }
 }
 
