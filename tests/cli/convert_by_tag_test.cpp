@@ -170,7 +170,8 @@ TEST(ConvertByTagTest, TheWholeLayoutGivenByOptionsReadsTheRecords) {
     args.insert(args.end(), {"-l", c.tags, Sample(c.sample), "out.csv"});
     const Ran given = Convert(args);
     ASSERT_EQ(given.status, 0) << c.sample << ": " << given.err;
-    EXPECT_EQ(given.err.find("using"), std::string::npos) << c.sample << ": no values from a survey";
+    EXPECT_EQ(given.err.find("using"), std::string::npos)
+        << c.sample << ": no values from a survey";
     const std::string given_rows = dir.ReadFile("out.csv");
     const auto rows = CsvRows(given_rows);
     ASSERT_EQ(rows.size(), c.records + 1) << c.sample << ": a header and one row per record";
@@ -180,7 +181,8 @@ TEST(ConvertByTagTest, TheWholeLayoutGivenByOptionsReadsTheRecords) {
     }
     const Ran surveyed = Convert({"-l", c.tags, Sample(c.sample), "out.csv"});
     ASSERT_EQ(surveyed.status, 0) << c.sample << ": " << surveyed.err;
-    EXPECT_TRUE(dir.ReadFile("out.csv") == given_rows) << c.sample << ": the rows of the survey's layout";
+    EXPECT_TRUE(dir.ReadFile("out.csv") == given_rows)
+        << c.sample << ": the rows of the survey's layout";
     EXPECT_EQ(surveyed.err.substr(surveyed.err.find('\n') + 1), given.err)
         << c.sample << ": the account after the line of values from the survey";
   }
@@ -191,9 +193,6 @@ TEST(ConvertByTagTest, TheWholeLayoutGivenByOptionsReadsTheRecords) {
 TEST(ConvertByTagTest, OneAddressPerLine) {
   TempDir dir;
   const std::string wos = Sample("wos-wosfile-50.txt");
-  const std::string first =
-      "{\"UT\": \"WOS:000220015600001\", \"C1\": [\"Univ Michigan, Dept Sociol, Ann Arbor, MI 48104 "
-      "USA.\", \"Stanford Univ, Stanford, CA 94305 USA.\"]}\n";
   struct Case {
     const char* what;
     std::vector<std::string> options;
@@ -202,7 +201,9 @@ TEST(ConvertByTagTest, OneAddressPerLine) {
       {"CSV", {"-l", "UT,C1"},
        "\"WOS:000220015600001\",\"Univ Michigan, Dept Sociol, Ann Arbor, MI 48104 USA.; Stanford "
        "Univ, Stanford, CA 94305 USA.\"\r\n"},
-      {"JSON Lines", {"-l", "UT,C1", "--format", "jsonl"}, first},
+      {"JSON Lines", {"-l", "UT,C1", "--format", "jsonl"},
+       "{\"UT\": \"WOS:000220015600001\", \"C1\": [\"Univ Michigan, Dept Sociol, Ann Arbor, MI "
+       "48104 USA.\", \"Stanford Univ, Stanford, CA 94305 USA.\"]}\n"},
       {"JSON Lines without a survey",
        {"-l", "UT,C1", "-w", "2", "-c", "4", "--opener", "PT", "--format", "jsonl"},
        "{\"UT\": [\"WOS:000220015600001\"], \"C1\": [\"Univ Michigan, Dept Sociol, Ann Arbor, MI "
@@ -296,11 +297,13 @@ TEST(ConvertByTagTest, RefusalsOfTheReadingByTag) {
        "character"},
       {{"-w", "4", "-c", "5", "d.txt", "o.csv"},
        "-c/--data-column: column 5 leaves no room for the tags of length 4 and a blank"},
-      // The limits at their edges: a tag has at least one character.
-      {{"-w", "0", "-l", "TI", "d.txt", "o.csv"}, "-w/--label-length: \"0\" is not a number from 1 to 12"},
+      // The limits at their edges (a tag has at least one character).
+      {{"-w", "0", "-l", "TI", "d.txt", "o.csv"},
+       "-w/--label-length: \"0\" is not a number from 1 to 12"},
       {{"-w", "13", "-l", "TI", "d.txt", "o.csv"},
        "-w/--label-length: \"13\" is not a number from 1 to 12"},
-      {{"-c", "29", "-l", "TI", "d.txt", "o.csv"}, "-c/--data-column: \"29\" is not a number from 1 to 28"},
+      {{"-c", "29", "-l", "TI", "d.txt", "o.csv"},
+       "-c/--data-column: \"29\" is not a number from 1 to 28"},
       {{"-w", "12", "-c", "13", "-l", "TI", "d.txt", "o.csv"},
        "-c/--data-column: column 13 leaves no room for the tags of length 12 and a blank"},
       {{"-", "-", "o.csv"}, "convert: standard input (\"-\") can be read only once"},

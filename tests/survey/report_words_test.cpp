@@ -43,7 +43,8 @@ TEST(ReportWordsTest, JsonStringsEscapeWhatJsonRequires) {
   } cases[] = {
       {"plain", "a.ris", "\"a.ris\""},
       {"a backslash and a quote", "C:\\dl\\\"x\".ris", "\"C:\\\\dl\\\\\\\"x\\\".ris\""},
-      {"controls, DEL and a C1 control", "a\x01\x1f\x7f\xC2\x85", "\"a\\u0001\\u001f\\u007f\\u0085\""},
+      {"controls, DEL and a C1 control", "a\x01\x1f\x7f\xC2\x85",
+       "\"a\\u0001\\u001f\\u007f\\u0085\""},
       {"a letter of two bytes at the end", "caf\xC3\xA9", "\"caf\xC3\xA9\""},
       {"a byte that is no UTF-8", "a\xFF", "\"a\\ufffd\""},
   };
