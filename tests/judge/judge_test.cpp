@@ -106,6 +106,8 @@ TEST(JudgeTest, EachFaultOfTheFormsRules) {
        Dash(4, "PMID"), {"PMID", "TI", "AU", "DCOM"}, 4, 7, 1, 1, 0, 0,
        {"TI lost continuation lines in 1 row (row 1): they begin with neither a label nor a blank, "
         "so pass one leaves them out"}},
+      // AU, LA and PT, which the record lacks, stand between TI and the last
+      // label, so that the continuation lines do not end the row early.
       {"text of three tags not listed: all three named, most lines first",
        "PMID- 1\nTI  - Title\nAB  - a\n      ab\nCI  - c\n      ci\n      ci\n"
        "MH  - m\n      mh\n      mh\n      mh\nSO  - S\n\n",
