@@ -3,10 +3,11 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITEWELD_WERROR=ON
 
-.PHONY: all deps build run test unit-asan bench fuzz clean
+.PHONY: all deps build run test unit-asan release-build bench fuzz clean
 
 all: build
 
@@ -20,14 +21,21 @@ build: deps
 run: build
 	@./$(BUILD)/citeweld
 
-# Every test, then the unit tests once more under ASan and UBSan.
-test: build unit-asan
+# Every test, then the unit tests once more under ASan and UBSan, and the
+# whole tree compiled as a Release build.
+test: build unit-asan release-build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 unit-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCITEWELD_SANITIZE=ON -DCITEWELD_PROGRAM=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
+
+# The Release build (-O3), at which GCC warns of more than at -O2: the whole
+# tree compiled with warnings as errors (the other builds run the tests).
+release-build: deps
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCITEWELD_WERROR=ON >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # Speed and memory of the conversion and the viewer, then a whole
 # conversion through the program in tmux, then the command line as whole
@@ -43,4 +51,4 @@ fuzz:
 	@scripts/fuzz
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)

@@ -7,11 +7,15 @@
 namespace citeweld {
 namespace {
 
-// Characters of UTF-8 text: bytes that do not continue a sequence.
-std::size_t Characters(std::string_view text) {
-  std::size_t n = 0;
-  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
+// Characters of a cell's UTF-8 text, its quotes doubled, as a spreadsheet
+// holds it: bytes that do not continue a sequence, a doubled quote once.
+std::size_t CellCharacters(std::string_view quoted) {
+  std::size_t n = 0, quotes = 0;
+  for (const char c : quoted) {
+    n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    quotes += c == '"';
+  }
+  return n - quotes / 2;
 }
 
 // Appends the text with every double quote doubled.
@@ -154,7 +158,7 @@ void CsvWriter::Write(const TaggedRecord& read) {
     }
     const std::size_t size = line.size() - start;
     if (size > kSpreadsheetCellLimit &&
-        Characters(std::string_view(line).substr(start)) > kSpreadsheetCellLimit) {
+        CellCharacters(std::string_view(line).substr(start)) > kSpreadsheetCellLimit) {
       if (counts_.long_cells++ == 0) counts_.first_long_row = counts_.records;
     }
     line += '"';

@@ -46,8 +46,14 @@ std::optional<OptionRefusal> ReadNumber(const char* name, std::string_view text,
                                         std::optional<int>& value) {
   const std::optional<int> number = SmallNumber(text);
   if (!number || *number < low || *number > high) {
-    return Refusal(name, "\"" + std::string(text) + "\" is not a number from " +
-                             std::to_string(low) + " to " + std::to_string(high));
+    // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // literal + a temporary string.
+    return Refusal(name, std::string("\"")
+                             .append(text)
+                             .append("\" is not a number from ")
+                             .append(std::to_string(low))
+                             .append(" to ")
+                             .append(std::to_string(high)));
   }
   value = number;
   return std::nullopt;

@@ -80,7 +80,11 @@ void ProgressLine::Read(std::uint64_t bytes) {
   shown_ = true;
   const std::uint64_t lines = lines_ ? *lines_ : 0;
   const std::uint64_t records = records_ ? records_->load(std::memory_order_relaxed) : 0;
-  WriteToStderr("\r" + Text(bytes, total_, lines, records, seconds, reading_) + "\033[K");
+  // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal + a temporary string.
+  WriteToStderr(std::string("\r")
+                    .append(Text(bytes, total_, lines, records, seconds, reading_))
+                    .append("\033[K"));
 }
 
 void ProgressLine::Erase() {

@@ -26,8 +26,10 @@ const Subcommand* FindSubcommand(std::string_view name) {
 
 std::string UsageLine(std::string_view name) {
   const Subcommand* subcommand = FindSubcommand(name);
-  std::string line = "usage: citeweld " + std::string(name);
-  if (subcommand != nullptr) line += " " + std::string(subcommand->usage);
+  // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal + a temporary string.
+  std::string line = std::string("usage: citeweld ").append(name);
+  if (subcommand != nullptr) line.append(" ").append(subcommand->usage);
   return line + "\n";
 }
 

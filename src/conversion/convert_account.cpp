@@ -137,8 +137,7 @@ std::string ConvertAccount(const std::vector<DownloadAccount>& downloads,
                  "record " + std::to_string(written.first_long_row) + "); written whole");
   }
   if (written.replaced_bytes > 0) {
-    text += Line("warning: " + Count(written.replaced_bytes, "byte", "bytes") +
-                 (written.replaced_bytes == 1 ? " that is" : " that are") +
+    text += Line("warning: " + Count(written.replaced_bytes, "byte that is", "bytes that are") +
                  " not UTF-8 became U+FFFD, so that every line is valid UTF-8");
   }
   return text;

@@ -99,7 +99,9 @@ std::string Wrapped(const std::string& lead, const std::vector<std::string>& ite
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
     if (i > 0 && column + 1 + item.size() > 99) {
-      text += "\n" + std::string(indent, ' ');
+      // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+      // literal + a temporary string.
+      text.append("\n").append(indent, ' ');
       column = indent;
     } else if (i > 0) {
       text += ' ';

@@ -201,7 +201,11 @@ TEST(ChunkedReadingTest, CountsThatAddUpAcrossChunks) {
   std::string many;
   for (int r = 0; r < 40; ++r) {
     many += "PMID- " + std::to_string(r) + "\n";
-    for (int t = 0; t < 30; ++t) many += "X" + std::to_string(1000 + r * 30 + t) + "- v\n";
+    // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on "X" + a
+    // temporary string.
+    for (int t = 0; t < 30; ++t) {
+      many.append("X").append(std::to_string(1000 + r * 30 + t)).append("- v\n");
+    }
     many += "X1000- again\n";
   }
   const TagLayout wide{TagLayout::Kind::kDash, 5, 8, "PMID", ""};

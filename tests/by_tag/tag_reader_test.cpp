@@ -63,6 +63,13 @@ TEST(TagReaderTest, EachRuleOnAMadeUpDownload) {
        "PMID- 1\nGN - KIE: Article\n", {{"KIE: Article"}}},
       {"the dash too late is not", Medline(), {"TI"},
        "PMID- 1\nTI  - A\nXX    - b\n", {{"A XX    - b"}}},
+      {"nor a dash one column late, in column 6 with data from column 7", Medline(), {"TI", "NS"},
+       "PMID- 1\nTI  - Tests were\nNS   - not significant\n", {{"Tests were NS   - not significant", ""}}},
+      {"capitals and a dash without a blank after it begin no tag line", Ris(), {"TI", "HIV"},
+       "TY  - JOUR\nTI  - Antiretroviral therapy for\nHIV-1 infection in adults.\nER  - \n",
+       {{"Antiretroviral therapy for HIV-1 infection in adults.", ""}}},
+      {"a line of only a tab is blank: it ends a value where no end tag closes the record", Medline(),
+       {"TI", "AU"}, "PMID- 1\nTI  - A\n\t\n   Page 2 header\nAU  - B\n", {{"A", "B"}}},
       {"a last record without an end tag is still written", Ris(), {"TI"},
        "TY  - JOUR\nTI  - One\nER  -\n\nTY  - JOUR\nTI  - Two\n", {{"One"}, {"Two"}}},
       {"a header before the first record is passed over", Medline(), {"PMID", "TI"},
@@ -188,6 +195,45 @@ TEST(RecordWritersTest, ACellPastWhatASpreadsheetHoldsIsWrittenWholeAndCounted) 
   EXPECT_NE(csv.find(long_title), std::string::npos);
   EXPECT_EQ(counts.long_cells, 1u);
   EXPECT_EQ(counts.first_long_row, 1u);
+}
+
+// The limit counts characters as the spreadsheet holds them: a character of
+// several bytes once, a quote doubled in the CSV once, the joiner too.
+TEST(RecordWritersTest, ACellOfExactlyWhatASpreadsheetHoldsIsNotCounted) {
+  const auto repeated = [](std::size_t n, const std::string& text) {
+    std::string all;
+    for (std::size_t i = 0; i < n; ++i) all += text;
+    return all;
+  };
+  struct Case {
+    const char* what;
+    std::string title;  // the TI line's text
+    std::uint64_t long_cells;
+  } cases[] = {
+      {"32,767 characters", std::string(32767, 'x'), 0},
+      {"32,768 characters", std::string(32768, 'x'), 1},
+      {"32,767 characters of two bytes", repeated(32767, "\xC3\xA9"), 0},
+      {"32,768 characters of two bytes", repeated(32768, "\xC3\xA9"), 1},
+      {"32,767 characters, one a quote", std::string(32766, 'x') + "\"", 0},
+      {"32,768 characters, one a quote", std::string(32767, 'x') + "\"", 1},
+  };
+  for (const Case& c : cases) {
+    WrittenCounts counts;
+    Write(false, "TY  - JOUR\nTI  - " + c.title + "\nER  - \n", {"TI", "AU"}, &counts);
+    EXPECT_EQ(counts.long_cells, c.long_cells) << c.what;
+  }
+  // Two values and the joiner between them: 16,382 + 2 + 16,383.
+  WrittenCounts joined;
+  Write(false,
+        "TY  - JOUR\nAU  - " + std::string(16382, 'a') + "\nAU  - " + std::string(16383, 'b') +
+            "\nER  - \n",
+        {"TI", "AU"}, &joined);
+  EXPECT_EQ(joined.long_cells, 0u) << "32,767 characters with the joiner";
+  Write(false,
+        "TY  - JOUR\nAU  - " + std::string(16383, 'a') + "\nAU  - " + std::string(16383, 'b') +
+            "\nER  - \n",
+        {"TI", "AU"}, &joined);
+  EXPECT_EQ(joined.long_cells, 1u) << "32,768 characters with the joiner";
 }
 
 }  // namespace

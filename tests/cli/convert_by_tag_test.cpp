@@ -40,6 +40,76 @@ TEST(ConvertByTagTest, OneValuePerLineInWebOfScience) {
   EXPECT_EQ(std::count(second.begin(), second.end(), ';'), 23) << second;
 }
 
+// -w, -c and --opener all given: no survey, the layout as the options say,
+// and the same records and account as the layout the survey finds.
+TEST(ConvertByTagTest, TheWholeLayoutGivenByOptionsReadsTheRecords) {
+  struct Case {
+    const char* sample;
+    std::vector<std::string> layout;
+    std::string tags;
+    std::size_t records;
+    std::string first;  // the first field of the first record
+  } cases[] = {
+      {"wos-wosfile-50.txt", {"-w", "2", "-c", "4", "--opener", "PT"}, "UT,TI", 50,
+       "WOS:000220015600001"},
+      {"medline-rispy-10records.txt", {"-w", "4", "-c", "7", "--opener", "PMID"}, "PMID,TI", 10,
+       "30922926"},
+      {"ris-scopus-bibx-cut.ris", {"-w", "4", "-c", "7", "--opener", "TY"}, "TY,TI", 43, "JOUR"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::vector<std::string> args = c.layout;
+    args.insert(args.end(), {"-l", c.tags, Sample(c.sample), "out.csv"});
+    const Ran given = Convert(args);
+    ASSERT_EQ(given.status, 0) << c.sample << ": " << given.err;
+    EXPECT_EQ(given.err.find("using"), std::string::npos)
+        << c.sample << ": no values from a survey";
+    const std::string given_rows = dir.ReadFile("out.csv");
+    const auto rows = CsvRows(given_rows);
+    ASSERT_EQ(rows.size(), c.records + 1) << c.sample << ": a header and one row per record";
+    EXPECT_EQ(rows[1][0], c.first) << c.sample;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      EXPECT_FALSE(rows[r][1].empty()) << c.sample << ": the title of record " << r;
+    }
+    const Ran surveyed = Convert({"-l", c.tags, Sample(c.sample), "out.csv"});
+    ASSERT_EQ(surveyed.status, 0) << c.sample << ": " << surveyed.err;
+    EXPECT_TRUE(dir.ReadFile("out.csv") == given_rows)
+        << c.sample << ": the rows of the survey's layout";
+    EXPECT_EQ(surveyed.err.substr(surveyed.err.find('\n') + 1), given.err)
+        << c.sample << ": the account after the line of values from the survey";
+  }
+}
+
+// In the Web of Science layout every further line of C1 is an address of
+// its own: joined like repeated values in CSV, a list in JSON Lines.
+TEST(ConvertByTagTest, OneAddressPerLine) {
+  TempDir dir;
+  const std::string wos = Sample("wos-wosfile-50.txt");
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string first;  // the first record's row or line
+  } cases[] = {
+      {"CSV", {"-l", "UT,C1"},
+       "\"WOS:000220015600001\",\"Univ Michigan, Dept Sociol, Ann Arbor, MI 48104 USA.; Stanford "
+       "Univ, Stanford, CA 94305 USA.\"\r\n"},
+      {"JSON Lines", {"-l", "UT,C1", "--format", "jsonl"},
+       "{\"UT\": \"WOS:000220015600001\", \"C1\": [\"Univ Michigan, Dept Sociol, Ann Arbor, MI "
+       "48104 USA.\", \"Stanford Univ, Stanford, CA 94305 USA.\"]}\n"},
+      {"JSON Lines without a survey: the opener's family says C1 is a list",
+       {"-l", "UT,C1", "-w", "2", "-c", "4", "--opener", "PT", "--format", "jsonl"},
+       "{\"UT\": \"WOS:000220015600001\", \"C1\": [\"Univ Michigan, Dept Sociol, Ann Arbor, MI "
+       "48104 USA.\", \"Stanford Univ, Stanford, CA 94305 USA.\"]}\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-q", "--no-header", wos, "out.txt"});
+    ASSERT_EQ(Convert(args).status, 0) << c.what;
+    const std::string out = dir.ReadFile("out.txt");
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1), c.first) << c.what;
+  }
+}
+
 TEST(ConvertByTagTest, SeveralDownloadsGoIntoOneOutputUnderOneHeader) {
   TempDir dir;
   dir.WriteFile("a.txt", "PMID- 1\nTI  - One\n\nPMID- 2\nTI  - Two\n");
@@ -131,6 +201,15 @@ TEST(ConvertByTagTest, RefusalsOfTheReadingByTag) {
        "character"},
       {{"-w", "4", "-c", "5", "d.txt", "o.csv"},
        "-c/--data-column: column 5 leaves no room for the tags of length 4 and a blank"},
+      // The limits at their edges (a tag has at least one character).
+      {{"-w", "0", "-l", "TI", "d.txt", "o.csv"},
+       "-w/--label-length: \"0\" is not a number from 1 to 12"},
+      {{"-w", "13", "-l", "TI", "d.txt", "o.csv"},
+       "-w/--label-length: \"13\" is not a number from 1 to 12"},
+      {{"-c", "29", "-l", "TI", "d.txt", "o.csv"},
+       "-c/--data-column: \"29\" is not a number from 1 to 28"},
+      {{"-w", "12", "-c", "13", "-l", "TI", "d.txt", "o.csv"},
+       "-c/--data-column: column 13 leaves no room for the tags of length 12 and a blank"},
       {{"-", "-", "o.csv"}, "convert: standard input (\"-\") can be read only once"},
       {{"-w", "2", "--opener", "PMID", "d.txt", "o.csv"},
        "--opener: \"PMID\" is longer than the tag column -w 2: no line can begin with it"},
@@ -203,6 +282,20 @@ TEST(ConvertByTagTest, AnOpenerThatNoLineCarriesFailsAndKeepsTheOutput) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(dir.ReadFile("out.csv"), "the user's table\n");
+  }
+}
+
+TEST(ConvertByTagTest, OptionLimitsAtTheirEdgesAreAccepted) {
+  TempDir dir;
+  dir.WriteFile("d.txt", "PMID- 1\nTI  - A\n\nPMID- 2\nTI  - B\n");
+  for (const std::vector<std::string>& limits : std::vector<std::vector<std::string>>{
+           {"-w", "12", "-c", "14"}, {"-c", "28"}, {"-w", "12", "-c", "28"}}) {
+    std::vector<std::string> args = limits;
+    args.insert(args.end(), {"-q", "-l", "PMID,TI", "d.txt", "o.csv"});
+    const Ran run = Convert(args);
+    EXPECT_EQ(run.status, 0) << CommaJoined(limits) << ": " << run.err;
+    EXPECT_EQ(dir.ReadFile("o.csv"), "\"PMID\",\"TI\"\r\n\"1\",\"A\"\r\n\"2\",\"B\"\r\n")
+        << CommaJoined(limits);
   }
 }
 

@@ -1,10 +1,12 @@
-// The built program run as a process: the usage, a full disk, signals in the
-// middle of a conversion and the progress line on a terminal.
+// The built program run as a process: the usage, a full disk, a read
+// error, signals in the middle of a conversion and the progress line on a
+// terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +166,105 @@ TEST(ConvertProgramTest, AFullDiskLeavesTheOutputAsItWasAndNoFileBehind) {
   const Ended full = RunProgram({args, "/dev/null", RLIM_INFINITY, false, (dir.path() / "tmp").string()});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "citeweld: /dev/full: Disk is full.  Delete files before using CITEWELD (error 61)\n");
+}
+
+std::string Sample(const std::string& name) {
+  return (fs::path(CITEWELD_SAMPLES_DIR) / name).string();
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A download small enough for one buffer: the output fails only when the
+// last bytes are written, and the failure still ends the command.
+TEST(ConvertProgramTest, AFullDiskAtTheLastWriteIsReported) {
+  const std::string full = "Disk is full.  Delete files before using CITEWELD (error 61)\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool stdout_full;  // standard output is /dev/full
+    std::string err;   // the last line of standard error
+  } cases[] = {
+      {"convert to /dev/full", {"convert", "-l", "TI", "-", "/dev/full"}, false,
+       "citeweld: /dev/full: " + full},
+      {"convert to /dev/full, JSON Lines",
+       {"convert", "-l", "TI", "--format", "jsonl", "-", "/dev/full"}, false,
+       "citeweld: /dev/full: " + full},
+      {"convert to standard output", {"convert", "-l", "TI", "-", "-"}, true,
+       "citeweld: standard output: " + full},
+      {"convert --form-rules to /dev/full",
+       {"convert", "--form-rules", "-l", "TY,TI", "-w", "4", "-c", "7", "-", "/dev/full"}, false,
+       "citeweld: /dev/full: " + full},
+      {"survey", {"survey", Sample("ris-sciencedirect-jabref.ris")}, true,
+       "citeweld: standard output: " + full},
+      {"survey --json", {"survey", "--json", Sample("ris-sciencedirect-jabref.ris")}, true,
+       "citeweld: standard output: " + full},
+  };
+  for (const Case& c : cases) {
+    const int dev_full = ::open("/dev/full", O_WRONLY);
+    testing::ProgramRun run;
+    run.args = c.args;
+    run.stdin_file = Sample("ris-sciencedirect-jabref.ris");
+    if (c.stdout_full) run.stdout_fd = dev_full;
+    const testing::Ended ended = testing::RunProgram(run);
+    ::close(dev_full);
+    EXPECT_EQ(ended.status, 1) << c.what << ": " << ended.err;
+    const std::size_t last = ended.err.rfind('\n', ended.err.size() - 2);
+    EXPECT_EQ(ended.err.substr(last == std::string::npos ? 0 : last + 1), c.err) << c.what;
+  }
+}
+
+// Standard input that fails after its first bytes: a socket whose other end
+// went away with data unread, so that reading goes on to ECONNRESET once
+// the bytes sent are read. The failure reaches the command's status and
+// message; nothing is written.
+TEST(ConvertProgramTest, AReadErrorInTheMiddleOfStandardInputIsReported) {
+  const std::string download = FileText(Sample("medline-biopython-2.txt")).substr(0, 5000);
+  const std::string failed = "standard input: Device I/O error (error 57)\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;  // the last line of standard error
+  } cases[] = {
+      {"the reading by tag, read ahead",
+       {"convert", "-l", "PMID,TI", "-w", "4", "-c", "7", "--opener", "PMID", "-", "out.csv"},
+       "citeweld: " + failed},
+      {"the reading by tag, copied for the survey", {"convert", "-l", "PMID,TI", "-", "out.csv"},
+       "citeweld: " + failed},
+      {"the form's rules, without the account",
+       {"convert", "--form-rules", "-q", "-l", "PMID,TI", "-w", "4", "-c", "7", "-", "out.csv"},
+       "citeweld: " + failed},
+      {"the form's rules, copied for the judge",
+       {"convert", "--form-rules", "-l", "PMID,TI", "-w", "4", "-c", "7", "-", "out.csv"},
+       "citeweld: " + failed},
+      {"the survey", {"survey", "-"}, "citeweld: -: Device I/O error (error 57)\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "tmp");
+    dir.WriteFile("out.csv", "precious");
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    // A byte that ends[0] never reads, so that closing it resets the other end.
+    testing::WriteAll(ends[1], "x");
+    testing::WriteAll(ends[0], download);
+    ::close(ends[0]);
+    testing::ProgramRun run;
+    run.args = c.args;
+    run.stdin_fd = ends[1];
+    run.tmpdir = (dir.path() / "tmp").string();
+    const testing::Ended ended = testing::RunProgram(run);
+    ::close(ends[1]);
+    EXPECT_EQ(ended.status, 1) << c.what << ": " << ended.err;
+    const std::size_t last = ended.err.rfind('\n', ended.err.size() - 2);
+    EXPECT_EQ(ended.err.substr(last == std::string::npos ? 0 : last + 1), c.err) << c.what;
+    EXPECT_EQ(ended.out, "") << c.what;
+    EXPECT_EQ(dir.ReadFile("out.csv"), "precious") << c.what;
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"out.csv", "tmp"})) << c.what;
+    EXPECT_TRUE(Names(dir.path() / "tmp").empty()) << c.what;
+  }
 }
 
 TEST(ConvertProgramTest, AFailingOutputDoesNotWaitForTheRestOfStandardInput) {

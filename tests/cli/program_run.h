@@ -70,6 +70,7 @@ inline constexpr int kNoExec = 126;    // the program could not be started
 struct ProgramRun {
   std::vector<std::string> args;
   std::string stdin_file;     // else a pipe that the test writes (Child::in)
+  int stdin_fd = -1;          // a descriptor of the test's, before stdin_file
   int stdout_fd = -1;         // a descriptor of the test's, else a pipe read into Ended::out
   std::vector<int> closed;    // standard descriptors closed before the start
   std::vector<std::pair<int, rlim_t>> limits;  // set in the child
@@ -94,7 +95,9 @@ struct Ended {
 // The child's side of the start; never returns.
 [[noreturn]] inline void BecomeProgram(const ProgramRun& run, int in, int out, int err,
                                        std::vector<char*>& argv) {
-  const int input = run.stdin_file.empty() ? in : ::open(run.stdin_file.c_str(), O_RDONLY);
+  const int input = run.stdin_fd >= 0         ? run.stdin_fd
+                    : run.stdin_file.empty() ? in
+                                             : ::open(run.stdin_file.c_str(), O_RDONLY);
   ::dup2(input, STDIN_FILENO);
   ::dup2(run.stdout_fd >= 0 ? run.stdout_fd : out, STDOUT_FILENO);
   ::dup2(err, STDERR_FILENO);
@@ -117,7 +120,7 @@ struct Ended {
 
 inline Child StartProgram(const ProgramRun& run) {
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
-  if (run.stdin_file.empty()) {
+  if (run.stdin_file.empty() && run.stdin_fd < 0) {
     EXPECT_EQ(::pipe(in), 0);
   }
   if (run.stdout_fd < 0) {

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "files/file_system.h"
 #include "files/output_target.h"
 #include "files/removal_on_signal.h"
+#include "files/spool.h"
 #include "support/temp_dir.h"
 
 namespace citeweld {
@@ -112,6 +115,77 @@ void Replace(const std::string& name) {
   ReplacementFile file = ReplacementFile::CreateNamed(name);
   file.Write("new", 3);
   file.Commit();
+}
+
+// A new output is made as a temporary file and renamed, yet it takes the
+// mode that a plain create would give it: 0666 less the umask.
+TEST(NamedFilesTest, ANewOutputTakesTheModeTheUmaskGives) {
+  struct Case {
+    mode_t umask, mode;
+  } cases[] = {{002, 0664}, {022, 0644}, {077, 0600}, {0, 0666}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const mode_t before = ::umask(c.umask);
+    Replace("new.csv");
+    ::umask(before);
+    struct stat st;
+    ASSERT_EQ(::stat("new.csv", &st), 0) << "umask " << c.umask;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << "umask " << c.umask;
+    EXPECT_EQ(dir.ReadFile("new.csv"), "new") << "umask " << c.umask;
+  }
+}
+
+// Sets TMPDIR for the test's life (unset for nullopt), then puts it back.
+class TmpdirSet {
+ public:
+  explicit TmpdirSet(const std::optional<std::string>& value) {
+    if (const char* now = std::getenv("TMPDIR")) before_ = now;
+    if (value) {
+      ::setenv("TMPDIR", value->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  ~TmpdirSet() {
+    if (before_) {
+      ::setenv("TMPDIR", before_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TmpdirSet(const TmpdirSet&) = delete;
+  TmpdirSet& operator=(const TmpdirSet&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
+// The private files (the copy of standard input, a work file) go where
+// TMPDIR says when it names a folder, else to /tmp.
+TEST(NamedFilesTest, TheWorkDirectoryIsTmpdirWhenItIsAFolderElseTmp) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "work");
+  dir.WriteFile("file", "x");
+  struct Case {
+    const char* what;
+    std::optional<std::string> tmpdir;
+    std::string used;
+  } cases[] = {
+      {"a folder", (dir.path() / "work").string(), (dir.path() / "work").string()},
+      {"a missing folder", (dir.path() / "missing").string(), "/tmp"},
+      {"a file", (dir.path() / "file").string(), "/tmp"},
+      {"empty", std::string(), "/tmp"},
+      {"unset", std::nullopt, "/tmp"},
+  };
+  for (const Case& c : cases) {
+    const TmpdirSet set(c.tmpdir);
+    EXPECT_EQ(WorkDirectory(), c.used) << c.what;
+    MemorySource input("PMID- 1\n");
+    Spool spool(input);
+    EXPECT_EQ(spool.Path().rfind(c.used + "/citeweld-", 0), 0u) << c.what << ": " << spool.Path();
+    char copied[16];
+    EXPECT_EQ(spool.Input().Read(copied, sizeof copied), 8u) << c.what;
+  }
 }
 
 TEST(NamedFilesTest, AReplacementNeverCarriesTheSetIdAndStickyBits) {

@@ -81,6 +81,52 @@ TEST(JudgeTest, EachFaultOfTheFormsRules) {
        Dash(10, "LONGTAG1"), {"LONGTAG1", "OTHERTAG"}, 10, 13, 1, 2, 0, 1,
        {"1 record ran into the row before (line 4): with a data column of 13, only a line blank up "
         "to column 15 ends the last label's field, and no blank line between records is that long"}},
+      {"a data column of 11: no separator ends the last field either",
+       "LONGTAG1- One\nOTHERTAG- x\n\nLONGTAG1- Two\nOTHERTAG- y\n\n",
+       Dash(8, "LONGTAG1"), {"LONGTAG1", "OTHERTAG"}, 8, 11, 1, 2, 0, 1,
+       {"1 record ran into the row before (line 4): with a data column of 11, only a line blank up "
+        "to column 13 ends the last label's field, and no blank line between records is that long"}},
+      {"a data column of 10: blank lines still end the last field",
+       "LONGTG1- One\nOTHERTG- x\n\nLONGTG1- Two\nOTHERTG- y\n\n",
+       Dash(7, "LONGTG1"), {"LONGTG1", "OTHERTG"}, 7, 10, 2, 2, 2, 0, {}},
+      // Record 1 lacks the last label, so record 2 runs into its row;
+      // record 3's last label runs on into record 4: one of each, and a
+      // tie is told as the last label running on.
+      {"as many records ran on after the last label as without it",
+       "TY  - JOUR\nTI  - One\n\nTY  - JOUR\nTI  - Two\nER  - \n\n"
+       "TY  - JOUR\nTI  - Three\nER  - \nTY  - JOUR\nTI  - Four\nER  - \n\n",
+       Dash(4, "TY", "ER"), {"TY", "TI", "ER"}, 4, 7, 2, 4, 0, 2,
+       {"2 records ran into the row before (lines 4, 11): the last label ER's field runs on until a "
+        "blank line, and the next record began without one"}},
+      // One indented and one unindented continuation line left out (the
+      // last label is of full length): a tie is told as lines that begin
+      // with neither a label nor a blank.
+      {"as many continuation lines cut with an indent as without",
+       "PMID- 1\nTI  - Tidal rhythms\n      in crabs\nof the coast.\nAU  - A\nDCOM- 2001\n\n",
+       Dash(4, "PMID"), {"PMID", "TI", "AU", "DCOM"}, 4, 7, 1, 1, 0, 0,
+       {"TI lost continuation lines in 1 row (row 1): they begin with neither a label nor a blank, "
+        "so pass one leaves them out"}},
+      // AU, LA and PT, which the record lacks, stand between TI and the last
+      // label, so that the continuation lines do not end the row early.
+      {"text of three tags not listed: all three named, most lines first",
+       "PMID- 1\nTI  - Title\nAB  - a\n      ab\nCI  - c\n      ci\n      ci\n"
+       "MH  - m\n      mh\n      mh\n      mh\nSO  - S\n\n",
+       Dash(4, "PMID"), {"PMID", "TI", "AU", "LA", "PT", "SO"}, 4, 7, 1, 1, 0, 0,
+       {"TI holds text of MH, CI, AB in 1 row (row 1): lines of tags that are not listed join the "
+        "field before them; list them, or end the list before them"}},
+      {"text of four tags not listed: three named and more",
+       "PMID- 1\nTI  - Title\nAB  - a\n      ab\nCI  - c\n      ci\n"
+       "MH  - m\n      mh\nOT  - o\n      ot\nSO  - S\n\n",
+       Dash(4, "PMID"), {"PMID", "TI", "AU", "LA", "PT", "SO"}, 4, 7, 1, 1, 0, 0,
+       {"TI holds text of AB, CI, MH and more in 1 row (row 1): lines of tags that are not listed "
+        "join the field before them; list them, or end the list before them"}},
+      // The ER field runs on into record 2, whose lines hold no text: every
+      // field of row 1 is whole, but the row holds record 2's lines.
+      {"a row that holds lines of the next record is not right",
+       "TY  - JOUR\nTI  - One\nER  - \nTY  -\nER  - \n\n",
+       Dash(4, "TY", "ER"), {"TY", "TI", "ER"}, 4, 7, 1, 2, 0, 1,
+       {"1 record ran into the row before (line 4): the last label ER's field runs on until a "
+        "blank line, and the next record began without one"}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -93,6 +139,37 @@ TEST(JudgeTest, EachFaultOfTheFormsRules) {
     EXPECT_EQ(counts.right, c.right) << c.fault;
     EXPECT_EQ(counts.merged, c.merged) << c.fault;
     EXPECT_EQ(JudgeFindings(counts, settings), c.findings) << c.fault;
+  }
+}
+
+// Only the first records asked for are judged; the one after is read for
+// the rows that run into it, but counts for nothing.
+TEST(JudgeTest, JudgesOnlyTheFirstRecordsAskedFor) {
+  // Record 1 lacks the last label SO: record 2 runs into its row.
+  const std::string download =
+      "PMID- 1\nTI  - One\n\nPMID- 2\nTI  - Two\nSO  - S\n\nPMID- 3\nTI  - Three\nSO  - S\n\n";
+  const PassSettings settings({"PMID", "TI", "SO"}, 4, 7);
+  struct Case {
+    std::size_t first;
+    std::uint64_t records, right, merged;
+    std::size_t findings;
+  } cases[] = {
+      // Record 2 ran into row 1 but is not judged; its lines there are
+      // another record's, not text foreign to record 1.
+      {1, 1, 0, 0, 0},
+      {2, 2, 0, 1, 1},
+      {3, 3, 1, 1, 1},
+      {static_cast<std::size_t>(-1), 3, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    TextTruth truth(download, Dash(4, "PMID"), TagsOfLabels(settings.LabelList));
+    std::string work;
+    const JudgeCounts counts = JudgeFormRules(download, settings, truth, work, {}, c.first);
+    EXPECT_EQ(counts.records, c.records) << "the first " << c.first;
+    EXPECT_EQ(counts.right, c.right) << "the first " << c.first;
+    EXPECT_EQ(counts.merged, c.merged) << "the first " << c.first;
+    EXPECT_EQ(counts.rows, 2u) << "the first " << c.first;
+    EXPECT_EQ(JudgeFindings(counts, settings).size(), c.findings) << "the first " << c.first;
   }
 }
 

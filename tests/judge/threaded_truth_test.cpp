@@ -22,8 +22,11 @@ std::string Shown(const TaggedRecord& record, const TruthSource* truth, const Ta
   for (const TaggedRecord::Line& line : record.lines) {
     const std::string& name =
         truth != nullptr ? truth->TagName(line.tag) : reader->TagName(line.tag);
-    text += " " + std::to_string(line.number) + "/" + name + "/" +
-            std::to_string(static_cast<int>(line.role)) + "/" + std::to_string(line.data_start);
+    // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // literal + a temporary string.
+    text.append(" ").append(std::to_string(line.number)).append("/").append(name).append("/");
+    text.append(std::to_string(static_cast<int>(line.role))).append("/");
+    text.append(std::to_string(line.data_start));
   }
   return text;
 }
@@ -62,7 +65,9 @@ std::string Medline(int count, int odd, const std::string& line_end = "\n") {
     text += "PMID- " + std::to_string(i) + e + "TI  - Title " + std::to_string(i) + e;
     text += "AB  - " + std::string(static_cast<std::size_t>(300 + i * 37 % 900), 'a') + e;
     text += "      more" + e + e + "      after a blank line" + e;
-    if (i % odd == 1) text += "X" + std::to_string(i) + "  - a tag of its own" + e;
+    // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // literal + a temporary string.
+    if (i % odd == 1) text.append("X").append(std::to_string(i)).append("  - a tag of its own" + e);
     if (i % odd == 2) text += "PMID-" + std::string(2, '\0') + " not an opening line" + e;
     if (i % odd == 3) text += "PMID- lone\rCR" + e;
     if (i % 997 == 4) text += std::string(700000, 'b') + e;  // longer than a part

@@ -251,8 +251,11 @@ TEST_F(BeginProcessingTest, TheLineCounterShowsWhatWritingItWholeForEveryLineWou
     for (int i = 0; i < lines; ++i) {
       count = count == 32767 ? std::int16_t{-32768} : static_cast<std::int16_t>(count + 1);
       expected.MoveCursor(12, 25);
-      expected.Write("Processing Line Number: " +
-                     (count < 0 ? std::to_string(count) : " " + std::to_string(count)));
+      // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+      // literal + a temporary string.
+      expected.Write(std::string("Processing Line Number: ")
+                         .append(count < 0 ? "" : " ")
+                         .append(std::to_string(count)));
     }
     ScriptedConsole console;
     console.Press(Key::Char('2')).Then([&](Screen& s) {

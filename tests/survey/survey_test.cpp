@@ -386,7 +386,11 @@ TEST(SurveyTest, ReadingInPartsFindsTheSame) {
   for (int i = 0; i < 80; ++i) many_tags += "PMID- " + std::to_string(i) + "\nTI  - Title\n\n";
   // The first part ends where the tags begin.
   many_tags += "AB  - " + std::string(plan.first_part - many_tags.size() - 7, 'b') + "\n";
-  for (int i = 0; i < 300; ++i) many_tags += "X" + std::to_string(100 + i) + "- tag\n";
+  // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal + a temporary string.
+  for (int i = 0; i < 300; ++i) {
+    many_tags.append("X").append(std::to_string(100 + i)).append("- tag\n");
+  }
   for (int i = 0; i < 11; ++i) {
     many_tags += "PMID- " + std::to_string(i) + "\nTI  - " + std::string(3000, 'a') + "\n\n";
   }

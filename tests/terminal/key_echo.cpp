@@ -95,7 +95,10 @@ int Run() {
   for (;;) {
     const Key key = console.ReadKey();
     ++count;
-    const std::string line = "#" + std::to_string(count) + " " + KeyText(key);
+    // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // literal + a temporary string.
+    const std::string line =
+        std::string("#").append(std::to_string(count)).append(" ").append(KeyText(key));
     s.PutText(1, 12, "COUNT " + std::to_string(count) + "   ", kNormalVideo);
     s.PutText(15, 1, "LAST " + line + std::string(20, ' '), kNormalVideo);
     s.WriteLine(line);

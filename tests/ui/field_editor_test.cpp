@@ -60,6 +60,13 @@ Outcome EditWith(std::string text, const std::vector<Key>& keys, int column = 25
           ins_shown};
 }
 
+// GCC 12 at -O3 warns falsely (-Wmaybe-uninitialized) that the strings of
+// the last cases may be destroyed unset, on the path where building the
+// table throws; the warning stands at the test's closing brace.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(FieldEditorTest, KeyScripts) {
   struct Case {
     const char* name;
@@ -148,6 +155,9 @@ TEST(FieldEditorTest, KeyScripts) {
     EXPECT_EQ(got.ins_shown_before_last_key, c.expected.ins_shown_before_last_key) << "case " << c.name;
   }
 }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(FieldEditorTest, TheTextIsReadBackFromTheScreen) {
   SharedState state;
