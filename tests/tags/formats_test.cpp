@@ -62,7 +62,7 @@ TEST(FormatsTest, TheFieldTableNamesOnlyTags) {
   // Every source of every field is a tag, so that no misspelt entry reads nothing.
   for (const NamedField& field : NamedFields()) {
     std::string all(field.by_name);
-    for (const std::string_view family : field.sources) all += " " + std::string(family);
+    for (const std::string_view family : field.sources) all.append(" ").append(family);
     ForEachSource(all, [&](const FieldSource& source) {
       EXPECT_TRUE(IsTag(source.tag)) << field.name << ": " << source.tag;
       if (!source.end_tag.empty()) {
