@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "cli/convert_options.h"
+#include "cli/convert_refusals.h"
 #include "cli/convert_runs.h"
 #include "cli/end_signals.h"
 #include "cli/failure_report.h"
@@ -32,25 +33,6 @@ constexpr const char* kConvertEnd =
     "only when the conversion succeeds. Exit status: 0 done, 1 failed, 2 usage.\n";
 
 }  // namespace
-
-int Refuse(const OptionRefusal& refusal) {
-  std::fprintf(stderr, "citeweld: %s: %s\n", refusal.Option.c_str(), refusal.Message.c_str());
-  std::fputs(UsageLine("convert").c_str(), stderr);
-  return 2;
-}
-
-std::string CommaJoined(const std::vector<std::string>& items) {
-  std::string joined;
-  for (const std::string& item : items) joined += (joined.empty() ? "" : ",") + item;
-  return joined;
-}
-
-bool RefuseOutputIsDownload(const std::string& output, const ConvertInput& input) {
-  if (!OutputIsDownload(output, input.Opened())) return false;
-  std::fprintf(stderr, "citeweld: %s: is the same file as the download %s; nothing was written\n",
-               ShownName(output, true).c_str(), input.Shown().c_str());
-  return true;
-}
 
 int RunConvertWith(const std::vector<std::string>& args, const ParameterSurvey& survey) {
   auto parsed = ParseConvertOptions(args);

@@ -9,8 +9,10 @@
 
 #include "conversion/form_account.h"
 #include "cli/convert_progress.h"
+#include "cli/convert_refusals.h"
 #include "cli/convert_runs.h"
 #include "engine/pass_settings.h"
+#include "files/message_words.h"
 #include "engine/pass_stats.h"
 #include "engine/passes_at_once.h"
 #include "files/byte_pipe.h"
@@ -70,7 +72,7 @@ std::optional<int> TakeFromSurvey(const ConvertOptions& options, const Parameter
   }
   // Also with -q: a script's log shows what its conversion used.
   std::fprintf(stderr, "citeweld: using -w %d -c %d -l %s (%s from the survey)\n",
-               chosen.LabelLength, chosen.DataColumn, CommaJoined(chosen.Labels).c_str(),
+               chosen.LabelLength, chosen.DataColumn, Joined(chosen.Labels, ",").c_str(),
                from.c_str());
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 
 #include "cli/failure_report.h"
 #include "cli/option_parser.h"
+#include "cli/subcommands.h"
 #include "files/failure.h"
 #include "files/file_system.h"
 #include "survey/survey.h"
@@ -15,12 +16,16 @@
 namespace citeweld {
 namespace {
 
-constexpr const char* kUsage = "usage: citeweld survey DOWNLOAD [--json]\n";
+constexpr OptionEntry kOptions[] = {
+    {0, "json", false, "", "the same facts as one JSON object, for scripts"},
+    {'h', "help", false, "", ""},
+};
 
 }  // namespace
 
 int RunSurvey(const std::vector<std::string>& args) {
-  static constexpr OptionEntry kOptions[] = {{0, "json", false}, {'h', "help", false}};
+  const std::string usage = UsageLine("survey");
+  const char* const kUsage = usage.c_str();
   const auto parsed = ParseArgs(args, kOptions);
   if (const auto* refusal = std::get_if<OptionRefusal>(&parsed)) {
     std::fprintf(stderr, "citeweld: survey: unknown option %s\n%s",
@@ -31,6 +36,10 @@ int RunSurvey(const std::vector<std::string>& args) {
   for (const auto& [entry, value] : std::get<ParsedArgs>(parsed).options) {
     if (entry->letter == 'h') {
       std::fputs(kUsage, stdout);
+      std::fputs(("\nTells what DOWNLOAD (\"-\": standard input) holds and how to convert it.\n\n" +
+                  OptionsHelp(kOptions))
+                     .c_str(),
+                 stdout);
       return 0;
     }
     json = true;  // --json, the other option

@@ -4,13 +4,10 @@
 #include <cstdint>
 
 #include "files/file_names.h"
+#include "files/message_words.h"
 
 namespace citeweld {
 namespace {
-
-std::string Count(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 std::string Line(const std::string& text) { return "citeweld: " + text + "\n"; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/message_words.h"
 #include "tags/formats.h"
 
 namespace citeweld {
@@ -20,12 +21,6 @@ bool RisWrites(std::string_view name) {
                                               "doi",    "abstract", "keywords", "type",
                                               "issn",   "publisher", "url"};
   return std::find(std::begin(kRis), std::end(kRis), name) != std::end(kRis);
-}
-
-std::string Joined(const std::vector<std::string>& items, const char* between) {
-  std::string joined;
-  for (const std::string& item : items) joined += (joined.empty() ? "" : between) + item;
-  return joined;
 }
 
 }  // namespace

@@ -3,17 +3,10 @@
 #include <cstdint>
 
 #include "files/file_names.h"
+#include "files/message_words.h"
 #include "judge/judge_words.h"
 
 namespace citeweld {
-namespace {
-
-std::string Count(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-}  // namespace
-
 std::string ConversionAccount(const PassStats& stats, const JudgeCounts& judged,
                               const PassSettings& settings, const std::string& output) {
   std::string text = "citeweld: " + Count(stats.Records, "row", "rows") + " written to " +

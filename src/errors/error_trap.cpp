@@ -31,7 +31,7 @@ const std::string kBlankName(30, ' ');
 }  // namespace
 
 ResumePoint ErrorTrap(Console& console, SharedState& state, int ErrorNumber,
-                      ErrorPlace ErrorPlace) {
+                      ErrorPlace place) {
   Screen& s = console.screen();
   s.SetWindow(25, 25);
   s.SetReverseVideo();
@@ -50,7 +50,7 @@ ResumePoint ErrorTrap(Console& console, SharedState& state, int ErrorNumber,
   if (error_class != ErrorClass::kFileError) return ResumePoint::kMainLoop;
 
   ConversionParameters& p = state.Parameters;
-  switch (ErrorPlace) {
+  switch (place) {
     case ErrorPlace::kInputCheck:
       p.InputFileName = kBlankName;
       return ResumePoint::kInputFileReentry;

@@ -18,6 +18,6 @@ struct UnhandledError {
 /// the next screen asks for, and returns where work continues. Throws
 /// UnhandledError for a number outside its list.
 ResumePoint ErrorTrap(Console& console, SharedState& state, int ErrorNumber,
-                      ErrorPlace ErrorPlace);
+                      ErrorPlace place);
 
 }  // namespace citeweld

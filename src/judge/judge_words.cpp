@@ -4,12 +4,10 @@
 
 #include "judge/judge_run.h"
 
+#include "files/message_words.h"
+
 namespace citeweld {
 namespace {
-
-std::string Count(std::uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 // "(rows 1, 2, 3, ...)" for the first rows or lines of `n`.
 std::string Firsts(const char* what, const std::vector<std::uint64_t>& firsts, std::uint64_t n) {

@@ -49,15 +49,6 @@ std::string OutputName(const std::string& name, const std::string& suffix) {
   return stem + suffix == name ? stem + "-table" + suffix : stem + suffix;
 }
 
-std::string Joined(const std::vector<std::string>& items, const char* between) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += between;
-    text += items[i];
-  }
-  return text;
-}
-
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/message_words.h"
+
 namespace citeweld {
 
 /// Pieces of the survey's report.
@@ -22,7 +24,6 @@ std::string ShellWord(const std::string& word);
 /// and the suffix for "-"), never the download's own name. Each command
 /// the survey suggests writes an output of a name of its own.
 std::string OutputName(const std::string& name, const std::string& suffix = ".csv");
-std::string Joined(const std::vector<std::string>& items, const char* between);
 
 /// Why the form's rules cannot convert a layout with this data column
 /// cleanly; empty when they can.

@@ -14,7 +14,7 @@
 
 #include "cli/convert.h"
 #include "cli/convert_run.h"
-#include "cli/convert_runs.h"
+#include "files/message_words.h"
 #include "support/temp_dir.h"
 
 namespace citeweld {
@@ -293,9 +293,9 @@ TEST(ConvertByTagTest, OptionLimitsAtTheirEdgesAreAccepted) {
     std::vector<std::string> args = limits;
     args.insert(args.end(), {"-q", "-l", "PMID,TI", "d.txt", "o.csv"});
     const Ran run = Convert(args);
-    EXPECT_EQ(run.status, 0) << CommaJoined(limits) << ": " << run.err;
+    EXPECT_EQ(run.status, 0) << Joined(limits, ",") << ": " << run.err;
     EXPECT_EQ(dir.ReadFile("o.csv"), "\"PMID\",\"TI\"\r\n\"1\",\"A\"\r\n\"2\",\"B\"\r\n")
-        << CommaJoined(limits);
+        << Joined(limits, ",");
   }
 }
 
@@ -401,8 +401,8 @@ TEST(ConvertByTagTest, AFileReadInChunksGivesTheRowsAndAccountOfOneReading) {
     const Ran once = ConvertDownload(options, medline, true, in_one_reading);
     ASSERT_EQ(chunked.status, 0) << chunked.err;
     ASSERT_EQ(once.status, 0) << once.err;
-    EXPECT_TRUE(in_chunks == in_one_reading) << "the output with options " << CommaJoined(options);
-    EXPECT_EQ(chunked.err, once.err) << "the account with options " << CommaJoined(options);
+    EXPECT_TRUE(in_chunks == in_one_reading) << "the output with options " << Joined(options, ",");
+    EXPECT_EQ(chunked.err, once.err) << "the account with options " << Joined(options, ",");
     EXPECT_NE(chunked.err.find("citeweld: 6000 records written"), std::string::npos) << chunked.err;
   }
 }

@@ -58,7 +58,10 @@ TEST(SurveyCommandTest, StatusesAndMessages) {
   }
   std::string out, err;
   EXPECT_EQ(Survey({"--help"}, out, err), 0);
-  EXPECT_EQ(out, usage);
+  EXPECT_EQ(out, usage +
+                     "\nTells what DOWNLOAD (\"-\": standard input) holds and how to convert it.\n\n"
+                     "      --json                 the same facts as one JSON object, for scripts\n")
+      << "the usage line and each option's help from their tables";
   EXPECT_EQ(err, "");
 }
 
