@@ -143,7 +143,9 @@ std::unique_ptr<RecordWriter> CsvWriter::RowsInto(std::string& rows) const {
 }
 
 void CsvWriter::Write(const TaggedRecord& read) {
-  const TaggedRecord& record = Mapped(read);
+  const TaggedRecord* mapped = Mapped(read);
+  if (mapped == nullptr) return;
+  const TaggedRecord& record = *mapped;
   Gather(record);
   std::string& line = BeginRow();
   for (std::size_t f = 0; f < tags_.size(); ++f) {
@@ -193,7 +195,9 @@ std::unique_ptr<RecordWriter> JsonLinesWriter::RowsInto(std::string& rows) const
 }
 
 void JsonLinesWriter::Write(const TaggedRecord& read) {
-  const TaggedRecord& record = Mapped(read);
+  const TaggedRecord* mapped = Mapped(read);
+  if (mapped == nullptr) return;
+  const TaggedRecord& record = *mapped;
   Gather(record);
   std::string& line = BeginRow();
   line += '{';

@@ -47,8 +47,9 @@ struct WrittenCounts {
 class RecordMapper {
  public:
   virtual ~RecordMapper() = default;
-  /// The record to write for `record`, the `row`th written (from 1).
-  virtual const TaggedRecord& Map(const TaggedRecord& record, std::uint64_t row,
+  /// The record to write for `record`, the `row`th written (from 1), or
+  /// null when it is not written.
+  virtual const TaggedRecord* Map(const TaggedRecord& record, std::uint64_t row,
                                   WrittenCounts& counts) = 0;
   virtual std::unique_ptr<RecordMapper> Clone() const = 0;
 };
@@ -85,9 +86,10 @@ class RecordWriter {
   const WrittenCounts& Counts() const { return counts_; }
 
  protected:
-  /// The record to write: mapped, when a mapper is set.
-  const TaggedRecord& Mapped(const TaggedRecord& record) {
-    return mapper_ ? mapper_->Map(record, counts_.records + 1, counts_) : record;
+  /// The record to write: mapped, when a mapper is set; null when the
+  /// mapper leaves it out.
+  const TaggedRecord* Mapped(const TaggedRecord& record) {
+    return mapper_ ? mapper_->Map(record, counts_.records + 1, counts_) : &record;
   }
   /// Sorts the record's values by field into Values(field), and counts.
   void Gather(const TaggedRecord& record);

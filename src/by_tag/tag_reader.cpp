@@ -57,7 +57,7 @@ bool TagReader::Next(TaggedRecord& record) {
           ended_part_ = true;
           break;
         }
-        Pend(line, tagged);
+        Pend(line, tagged, start);
         if (in_record_) {
           FinishRecord(record);
           return true;
@@ -117,15 +117,16 @@ void TagReader::SkipToOpening() {
       continue;
     }
     counts_.lines = 1;
-    Pend(line, tagged);
+    Pend(line, tagged, start);
     return;
   }
   ended_part_ = !text_.AtEnd();
 }
 
 // An opening line read: it begins the next record.
-void TagReader::Pend(std::string_view line, const TagLine& tagged) {
+void TagReader::Pend(std::string_view line, const TagLine& tagged, std::uint64_t offset) {
   pending_line_ = counts_.lines;
+  pending_offset_ = offset;
   pending_tag_.assign(tagged.tag);
   pending_data_.assign(tagged.data);
   pending_data_start_ = DataStart(line, tagged);
@@ -136,6 +137,7 @@ void TagReader::StartRecord(TaggedRecord& record) {
   have_pending_ = false;
   in_record_ = true;
   record.first_line = pending_line_;
+  record.offset = pending_offset_;
   tentative_.clear();
   tentative_lines_.clear();
   untagged_after_blank_ = 0;

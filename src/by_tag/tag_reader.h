@@ -41,6 +41,10 @@ struct TaggedRecord {
     std::size_t length;
   };
   std::uint64_t first_line = 0;  ///< its opening line, counted from 1
+  /// Where its opening line begins: its offset in the download when the
+  /// reading's base is the offset of the text it reads (ReadPart), else in
+  /// that text.
+  std::uint64_t offset = 0;
   bool closed = false;           ///< an end tag closed it
   std::string text;              ///< the values' text, one after another
   std::vector<Value> values;     ///< non-empty values of listed tags, in file order
@@ -130,7 +134,7 @@ class TagReader {
 
   bool BlankLineEnds(TaggedRecord& record);
   void SkipToOpening();
-  void Pend(std::string_view line, const TagLine& tagged);
+  void Pend(std::string_view line, const TagLine& tagged, std::uint64_t offset);
   void StartRecord(TaggedRecord& record);
   void FinishRecord(TaggedRecord& record);
   void TagValue(TaggedRecord& record, const TagLine& line, const LabelKey& key,
@@ -167,6 +171,7 @@ class TagReader {
   bool in_record_ = false;
   bool have_pending_ = false;     // an opening line read that begins the next record
   std::uint64_t pending_line_ = 0;
+  std::uint64_t pending_offset_ = 0;
   std::string pending_tag_;
   std::string pending_data_;
   std::size_t pending_data_start_ = 0;

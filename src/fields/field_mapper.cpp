@@ -113,7 +113,7 @@ bool FieldMapper::AddRead(std::uint32_t field, const TaggedRecord& record,
   }
 }
 
-const TaggedRecord& FieldMapper::Map(const TaggedRecord& record, std::uint64_t row,
+const TaggedRecord* FieldMapper::Map(const TaggedRecord& record, std::uint64_t row,
                                      WrittenCounts& counts) {
   for (auto& values : by_tag_) values.clear();
   for (std::size_t i = 0; i < record.values.size(); ++i) {
@@ -122,6 +122,7 @@ const TaggedRecord& FieldMapper::Map(const TaggedRecord& record, std::uint64_t r
   out_.text.clear();
   out_.values.clear();
   out_.first_line = record.first_line;
+  out_.offset = record.offset;
   out_.closed = record.closed;
   const FieldPlan& plan = *plan_;
   for (std::uint32_t f = 0; f < plan.fields.size(); ++f) {
@@ -152,7 +153,7 @@ const TaggedRecord& FieldMapper::Map(const TaggedRecord& record, std::uint64_t r
     }
   }
   ++next_record_;
-  return out_;
+  return &out_;
 }
 
 }  // namespace citeweld

@@ -18,7 +18,7 @@ class FieldMapper : public RecordMapper {
   /// `first_record`: the number the download's first record gets.
   explicit FieldMapper(FieldPlan plan, std::uint64_t first_record = 1);
 
-  const TaggedRecord& Map(const TaggedRecord& record, std::uint64_t row,
+  const TaggedRecord* Map(const TaggedRecord& record, std::uint64_t row,
                           WrittenCounts& counts) override;
   std::unique_ptr<RecordMapper> Clone() const override;
 

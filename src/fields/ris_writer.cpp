@@ -99,7 +99,9 @@ void RisWriter::Lines(std::string& out, const RisLine& line, const TaggedRecord&
 }
 
 void RisWriter::Write(const TaggedRecord& read) {
-  const TaggedRecord& record = Mapped(read);
+  const TaggedRecord* mapped = Mapped(read);
+  if (mapped == nullptr) return;
+  const TaggedRecord& record = *mapped;
   Gather(record);
   std::string& out = BeginRow();
   const int type = Field("type");
