@@ -85,10 +85,22 @@ AuthorKey MakeAuthorKey(std::string_view first_author) {
   for (std::size_t i = first; i < family.size(); ++i) joined += family[i];
   key.family_length = Store(key.family, joined);
   if (key.family_length == 0) return key;
-  const std::string given_folded = Folded(given_part);
+  // Given names written out; initials ("A", "A.", "AB", "S. H.") say too little.
   joined.clear();
-  for (const std::string_view word : Words(given_folded)) {
-    if (word.size() > 1) joined += word;  // initials say too little
+  std::size_t at = 0;
+  while (at < given_part.size()) {
+    std::size_t end = given_part.find_first_of(" .,", at);
+    if (end == std::string_view::npos) end = given_part.size();
+    const std::string_view token = given_part.substr(at, end - at);
+    if (!Initials(token)) {
+      const std::string folded = Folded(token);
+      if (folded.size() > 1) {
+        for (const char c : folded) {
+          if (c != ' ') joined += c;
+        }
+      }
+    }
+    at = end + 1;
   }
   key.given_length = Store(key.given, joined);
   return key;

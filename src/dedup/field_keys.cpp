@@ -46,7 +46,18 @@ std::size_t DashLength(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::uint64_t DoiKey(std::string_view doi) {
+std::uint64_t DoiKey(std::string_view written) {
+  // "%2F" is a slash in a DOI written into a link.
+  std::string decoded;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == '%' && i + 2 < written.size() && written[i + 1] == '2' && Lower(written[i + 2]) == 'f') {
+      decoded += '/';
+      i += 2;
+    } else {
+      decoded += written[i];
+    }
+  }
+  const std::string_view doi = decoded;
   std::size_t at = 0;
   for (;; ++at) {
     at = doi.find("10.", at);
@@ -56,14 +67,7 @@ std::uint64_t DoiKey(std::string_view doi) {
     if (digits - at - 3 >= 4 && digits < doi.size() && doi[digits] == '/' && (at == 0 || !Digit(doi[at - 1]))) break;
   }
   std::string key;
-  for (std::size_t i = at; i < doi.size() && doi[i] != ' ' && doi[i] != '\t'; ++i) {
-    if (doi[i] == '%' && i + 2 < doi.size() && doi[i + 1] == '2' && Lower(doi[i + 2]) == 'f') {
-      key += '/';
-      i += 2;
-    } else {
-      key += Lower(doi[i]);
-    }
-  }
+  for (std::size_t i = at; i < doi.size() && doi[i] != ' ' && doi[i] != '\t'; ++i) key += Lower(doi[i]);
   while (!key.empty() && (key.back() == '.' || key.back() == ',' || key.back() == ';')) key.pop_back();
   return KeyOf(key, 0xD0);
 }

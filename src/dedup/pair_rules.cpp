@@ -74,25 +74,44 @@ class Obstacles {
   std::size_t count_ = 0;
 };
 
+// What a rule met: its obstacles, and whether one of the fields it
+// compares differs (then it does not name a possible pair: the rule's words
+// would say they agree).
+struct Met {
+  Obstacles obstacles;
+  bool own_field_differs = false;
+};
+
 // Needs a field to be equal: false when it cannot be compared (the rule
 // does not apply); an obstacle when it differs.
-bool Needs(Agreement agreement, Obstacle obstacle, Obstacles& found) {
+bool Needs(Agreement agreement, Obstacle obstacle, Met& met) {
   if (agreement == Agreement::kMissing) return false;
-  if (agreement == Agreement::kDiffer) found.Add(obstacle);
+  if (agreement == Agreement::kDiffer) {
+    met.obstacles.Add(obstacle);
+    met.own_field_differs = true;
+  }
   return true;
 }
 
-// The obstacles of a rule, or false when the rule does not apply.
-bool RuleObstacles(const Rule& rule, const PairFacts& f, Obstacles& found) {
+// The obstacles of a rule, or false when the rule does not apply. Another
+// volume is another place in print: its issue and pages are not obstacles
+// of their own, but the fields of a rule that compares them.
+bool RuleObstacles(const Rule& rule, const PairFacts& f, Met& met) {
+  Obstacles& found = met.obstacles;
   if (rule.title == TitleRelation::kNone) {
     if (f.title != TitleRelation::kNone) return false;  // a title rule speaks
     found.Add(f.has_titles ? Obstacle::kTitlesDiffer : Obstacle::kNoTitle);
   } else if (f.title < rule.title || f.generic != rule.generic) {
     return false;
   }
-  if (rule.volume && !Needs(f.volume, Obstacle::kVolumesDiffer, found)) return false;
-  if (rule.start_page && !Needs(f.start_page, Obstacle::kStartPagesDiffer, found)) return false;
-  if (rule.issue && !Needs(f.issue, Obstacle::kIssuesDiffer, found)) return false;
+  const bool other_volume = Differ(f.volume);
+  if (rule.volume && !Needs(f.volume, Obstacle::kVolumesDiffer, met)) return false;
+  if (rule.start_page && !Needs(f.start_page, other_volume ? Obstacle::kVolumesDiffer : Obstacle::kStartPagesDiffer, met)) {
+    return false;
+  }
+  if (rule.issue && !Needs(f.issue, other_volume ? Obstacle::kVolumesDiffer : Obstacle::kIssuesDiffer, met)) {
+    return false;
+  }
   if (rule.page_range && !Same(f.end_page)) return false;
   if (rule.start_page_open && Same(f.start_page)) return false;
   if (f.author != AuthorMatch::kSame) {
@@ -103,9 +122,9 @@ bool RuleObstacles(const Rule& rule, const PairFacts& f, Obstacles& found) {
   if (f.year == YearGap::kMissing && !(Same(f.volume) && Same(f.start_page))) found.Add(Obstacle::kNoYear);
   if (Differ(f.doi)) found.Add(Obstacle::kDoisDiffer);
   if (Differ(f.pmid)) found.Add(Obstacle::kPmidsDiffer);
-  if (Differ(f.volume)) found.Add(Obstacle::kVolumesDiffer);
-  if (Differ(f.start_page) && !rule.forgives_start_page) found.Add(Obstacle::kStartPagesDiffer);
-  if (Differ(f.issue) && !rule.forgives_issue) found.Add(Obstacle::kIssuesDiffer);
+  if (other_volume) found.Add(Obstacle::kVolumesDiffer);
+  if (!other_volume && Differ(f.start_page) && !rule.forgives_start_page) found.Add(Obstacle::kStartPagesDiffer);
+  if (!other_volume && Differ(f.issue) && !rule.forgives_issue) found.Add(Obstacle::kIssuesDiffer);
   if (!(Same(f.volume) && Same(f.start_page))) found.Add(f.kinds);
   return true;
 }
@@ -155,11 +174,13 @@ Obstacle HardConflict(const PairFacts& f) {
 }
 
 PairVerdict JudgePair(const PairFacts& f) {
+  // The possible pair: the strongest rule met but for one obstacle, none
+  // of its own fields differing.
   PairVerdict possible;
-  const auto consider = [&](MatchRule rule, const Obstacles& found) {
-    if (found.Count() == 0) return true;
-    if (found.Count() == 1 && possible.kind == PairVerdict::Kind::kApart) {
-      possible = {PairVerdict::Kind::kPossible, rule, found.First()};
+  const auto consider = [&](MatchRule rule, const Met& met) {
+    if (met.obstacles.Count() == 0) return true;
+    if (met.obstacles.Count() == 1 && !met.own_field_differs && possible.kind == PairVerdict::Kind::kApart) {
+      possible = {PairVerdict::Kind::kPossible, rule, met.obstacles.First()};
     }
     return false;
   };
@@ -167,15 +188,15 @@ PairVerdict JudgePair(const PairFacts& f) {
       {f.doi, MatchRule::kSameDoi}, {f.pmid, MatchRule::kSamePmid}, {f.accession, MatchRule::kSameAccession}}};
   for (const auto& [agreement, rule] : identifiers) {
     if (!Same(agreement)) continue;
-    Obstacles found;
-    found.Add(HardConflict(f));
-    if (f.has_titles && !f.share_words) found.Add(Obstacle::kTitlesDiffer);
-    if (consider(rule, found)) return {PairVerdict::Kind::kMerge, rule, Obstacle::kNone};
+    Met met;
+    met.obstacles.Add(HardConflict(f));
+    if (f.has_titles && !f.share_words) met.obstacles.Add(Obstacle::kTitlesDiffer);
+    if (consider(rule, met)) return {PairVerdict::Kind::kMerge, rule, Obstacle::kNone};
   }
   for (const Rule& rule : kRules) {
-    Obstacles found;
     // The last rule always meets "titles differ": it only finds possible pairs.
-    if (RuleObstacles(rule, f, found) && consider(rule.rule, found)) {
+    Met met;
+    if (RuleObstacles(rule, f, met) && consider(rule.rule, met)) {
       return {PairVerdict::Kind::kMerge, rule.rule, Obstacle::kNone};
     }
   }

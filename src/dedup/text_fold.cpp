@@ -130,7 +130,7 @@ class Folder {
     if (cp >= 0x100 && cp <= 0x17F) return Table(kLatinExtendedA[cp - 0x100]);
     if (cp >= 0x300 && cp <= 0x36F) return;  // combining accents
     if (cp == 0xB4 || cp == 0x2018 || cp == 0x2019 || cp == 0x201B || cp == 0x2032 || cp == 0x2BC) return;
-    if (cp == 0xB5) return Emit("mu");
+    if (cp == 0xB5) return Word("mu");  // the micro sign, as Greek mu
     if (cp == 0xB2 || cp == 0xB3) return Emit(cp == 0xB2 ? "2" : "3");
     if (cp == 0xB9) return Emit("1");
     if (cp >= 0x391 && cp <= 0x3A9 && cp != 0x3A2) return Word(kGreek[cp - 0x391]);
@@ -203,7 +203,7 @@ class Folder {
     if (lower == "szlig") return Emit("ss");
     if (lower == "aelig" || lower == "oelig") return Emit(lower == "aelig" ? "ae" : "oe");
     if (lower == "eth" || lower == "thorn") return Emit(lower == "eth" ? "d" : "th");
-    if (lower == "micro") return Emit("mu");
+    if (lower == "micro") return Word("mu");
     for (const std::string_view greek : kGreek) {
       if (lower == greek || (greek == "sigma" && lower == "sigmaf")) return Word(greek);
     }

@@ -90,6 +90,13 @@ bool StartsOtherWork(std::string_view word) {
 void MakeTitleKey(std::string_view title, TitleKey& key) {
   key.words.clear();
   FoldText(WithoutNotes(title), key.words);
+  // A leading article is left out by some databases.
+  for (const std::string_view article : {"the ", "a ", "an "}) {
+    if (key.words.starts_with(article) && key.words.size() > article.size()) {
+      key.words.erase(0, article.size());
+      break;
+    }
+  }
   key.hash = 0;
   key.markers = 0;
   key.ending = 0;

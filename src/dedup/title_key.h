@@ -8,7 +8,8 @@ namespace citeweld {
 
 /// What the matcher compares of a title.
 struct TitleKey {
-  std::string words;          ///< folded (FoldText) after WithoutNotes; empty: no title
+  std::string words;          ///< folded (FoldText) after WithoutNotes, without a leading
+                              ///< "the", "a" or "an"; empty: no title
   std::uint64_t hash = 0;     ///< of its letters and digits without blanks; 0: no title
   std::uint64_t markers = 0;  ///< of its numbers, Roman numerals and single letters, in order
   std::uint64_t ending = 0;   ///< of its last four words, when it has five or more; else 0

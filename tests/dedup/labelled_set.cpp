@@ -22,23 +22,6 @@ std::string Pages(const std::string& start, const std::string& end) {
 
 }  // namespace
 
-MatchRecord OwnedRecord::View() const {
-  MatchRecord record;
-  record.id = id;
-  record.title = title;
-  record.year = year;
-  record.first_author = first_author;
-  record.authors = authors;
-  record.source = source;
-  record.volume = volume;
-  record.issue = issue;
-  record.pages = pages;
-  record.doi = doi;
-  record.type = type;
-  record.format = "ris";
-  return record;
-}
-
 std::vector<OwnedRecord> ReadRisRecords(const std::string& path) {
   InputFile file = InputFile::Open(path);
   DownloadText text(file);

@@ -5,20 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "dedup/match_record.h"
+#include "dedup/owned_record.h"
 
 namespace citeweld {
 
-/// A record of an RIS download as the matcher's test takes it, its fields
-/// owned; the pages made `SP-EP` as the common fields do.
-struct OwnedRecord {
-  std::string id, title, year, first_author, source, volume, issue, pages, doi, type;
-  std::size_t authors = 0;
-  MatchRecord View() const;
-};
-
 /// Reads an RIS download with the reading by tag (TY ... ER; ID, TI, PY,
-/// AU, SP, EP, VL, IS, T2, DO).
+/// AU, SP, EP, VL, IS, T2, DO, TY), the pages made `SP-EP` as the common
+/// fields make them.
 std::vector<OwnedRecord> ReadRisRecords(const std::string& path);
 
 /// The labelled set of tests/data/duplicates: its records in input order

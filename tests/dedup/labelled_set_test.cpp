@@ -2,9 +2,11 @@
 // groups scored as score-duplicates scores a table, record by record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <random>
 
 #include "dedup/duplicate_matcher.h"
 #include "dedup/labelled_set.h"
@@ -71,6 +73,45 @@ TEST(LabelledSetTest, NoFalseMergeAndAtLeast312Of314Found) {
   }
   EXPECT_EQ(score.fp, 0u);
   EXPECT_GE(score.tp, 312u);
+}
+
+// The groups as sets of ids, each with the id of its kept record.
+std::set<std::pair<std::string, std::set<std::string>>> GroupsOf(const std::vector<OwnedRecord>& records) {
+  DuplicateMatcher matcher;
+  for (const OwnedRecord& record : records) matcher.Add(record.View());
+  const MatchResult result = matcher.Finish();
+  std::map<std::uint32_t, std::pair<std::string, std::set<std::string>>> groups;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const MatchPlacement& placement = result.records[i];
+    if (placement.group == 0) continue;
+    auto& group = groups[placement.group];
+    if (placement.kept) group.first = records[i].id;
+    if (group.second.empty()) {
+      EXPECT_TRUE(placement.kept) << "the group's first record is the one kept";
+    }
+    group.second.insert(records[i].id);
+  }
+  std::set<std::pair<std::string, std::set<std::string>>> sets;
+  for (auto& [number, group] : groups) sets.insert(group);
+  return sets;
+}
+
+TEST(LabelledSetTest, TheGroupsDoNotDependOnTheOrder) {
+  const LabelledSet set = ReadLabelledSet();
+  std::set<std::set<std::string>> first;
+  for (const auto& [kept, ids] : GroupsOf(set.records)) first.insert(ids);
+  std::vector<OwnedRecord> shuffled = set.records;
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+    std::map<std::string, std::size_t> position;
+    for (std::size_t i = 0; i < shuffled.size(); ++i) position[shuffled[i].id] = i;
+    std::set<std::set<std::string>> again;
+    for (const auto& [kept, ids] : GroupsOf(shuffled)) {
+      again.insert(ids);
+      for (const std::string& id : ids) EXPECT_LE(position[kept], position[id]) << "seed " << seed;
+    }
+    EXPECT_EQ(again, first) << "seed " << seed;
+  }
 }
 
 }  // namespace
