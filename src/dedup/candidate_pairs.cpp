@@ -35,56 +35,86 @@ struct KeyEntry {
   }
 };
 
-void TitleNeighbours(const RecordStore& store, const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
-  std::vector<std::uint32_t> order;
-  for (std::uint32_t i = 0; i < store.Size(); ++i) {
-    if (store[i].HasTitle() && !store[i].Generic()) order.push_back(i);
+// A title's first eight bytes as a number that sorts as they do.
+std::uint64_t Head(std::string_view words) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    head = (head << 8) | (i < words.size() ? static_cast<unsigned char>(words[i]) : 0u);
   }
-  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-    const std::string_view a = store.Title(x);
-    const std::string_view b = store.Title(y);
+  return head;
+}
+
+void TitleNeighbours(const RecordStore& store, const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
+  struct Entry {
+    std::uint64_t head;
+    std::uint32_t record;
+  };
+  std::vector<Entry> order;
+  order.reserve(store.Size());
+  for (std::uint32_t i = 0; i < store.Size(); ++i) {
+    if (store[i].HasTitle() && !store[i].Generic()) order.push_back({Head(store.Title(i)), i});
+  }
+  std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
+    if (x.head != y.head) return x.head < y.head;
+    const std::string_view a = store.Title(x.record);
+    const std::string_view b = store.Title(y.record);
     if (a != b) return a < b;
-    const std::uint32_t ax = AuthorYear(store[x]);
-    const std::uint32_t ay = AuthorYear(store[y]);
-    return ax != ay ? ax < ay : x < y;
+    const std::uint32_t ax = AuthorYear(store[x.record]);
+    const std::uint32_t ay = AuthorYear(store[y.record]);
+    return ax != ay ? ax < ay : x.record < y.record;
   });
   for (std::size_t p = 0; p < order.size(); ++p) {
     for (std::size_t q = p + 1; q < order.size() && q <= p + kCandidateWindow; ++q) {
-      visit(std::min(order[p], order[q]), std::max(order[p], order[q]));
+      visit(std::min(order[p].record, order[q].record), std::max(order[p].record, order[q].record));
     }
   }
 }
 
-void SharedKeys(const RecordStore& store, const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
-  std::vector<KeyEntry> entries;
-  for (std::uint32_t i = 0; i < store.Size(); ++i) {
-    const RecordKeys& keys = store[i];
-    const std::uint32_t order = AuthorYear(keys);
-    // Each kind of key salted apart, so that no two kinds meet.
-    const std::uint64_t kinds[] = {keys.doi, keys.pmid == 0 ? 0 : MixBits(keys.pmid ^ 0x5EED0001u),
-                                   keys.accession, keys.Generic() ? 0 : keys.title_ending, PlaceKey(keys)};
-    for (std::size_t k = 0; k < std::size(kinds); ++k) {
-      if (kinds[k] != 0) entries.push_back({MixBits(kinds[k] + k), order, i});
-    }
+// The key of one kind a record has for SharedKeys, or 0.
+std::uint64_t KeyOfKind(const RecordKeys& keys, int kind) {
+  switch (kind) {
+    case 0: return keys.doi;
+    case 1: return keys.pmid;
+    case 2: return keys.accession;
+    case 3: return keys.Generic() ? 0 : keys.title_ending;
+    default: return PlaceKey(keys);
   }
-  std::sort(entries.begin(), entries.end());
-  for (std::size_t run = 0; run < entries.size();) {
-    std::size_t end = run + 1;
-    while (end < entries.size() && entries[end].key == entries[run].key) ++end;
-    for (std::size_t p = run; p < end; ++p) {
-      for (std::size_t q = p + 1; q < end && q <= p + kCandidateWindow; ++q) {
-        visit(std::min(entries[p].record, entries[q].record), std::max(entries[p].record, entries[q].record));
-      }
+}
+
+void SharedKeys(const RecordStore& store, int kind, const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
+  std::vector<KeyEntry> entries;
+  {
+    std::size_t count = 0;
+    for (std::uint32_t i = 0; i < store.Size(); ++i) count += KeyOfKind(store[i], kind) != 0 ? 1 : 0;
+    entries.clear();
+    entries.reserve(count);
+    for (std::uint32_t i = 0; i < store.Size(); ++i) {
+      const std::uint64_t key = KeyOfKind(store[i], kind);
+      if (key != 0) entries.push_back({key, AuthorYear(store[i]), i});
     }
-    run = end;
+    std::sort(entries.begin(), entries.end());
+    for (std::size_t run = 0; run < entries.size();) {
+      std::size_t end = run + 1;
+      while (end < entries.size() && entries[end].key == entries[run].key) ++end;
+      for (std::size_t p = run; p < end; ++p) {
+        for (std::size_t q = p + 1; q < end && q <= p + kCandidateWindow; ++q) {
+          visit(std::min(entries[p].record, entries[q].record), std::max(entries[p].record, entries[q].record));
+        }
+      }
+      run = end;
+    }
   }
 }
 
 }  // namespace
 
-void ForEachCandidatePair(const RecordStore& store, const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
-  TitleNeighbours(store, visit);
-  SharedKeys(store, visit);
+void ForEachCandidatePair(const RecordStore& store, int order,
+                          const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
+  if (order == 0) {
+    TitleNeighbours(store, visit);
+  } else {
+    SharedKeys(store, order - 1, visit);
+  }
 }
 
 }  // namespace citeweld

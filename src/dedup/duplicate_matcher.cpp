@@ -40,20 +40,29 @@ void DuplicateMatcher::Add(const MatchRecord& record) {
 
 MatchResult DuplicateMatcher::Finish() const {
   const std::size_t n = store_.Size();
+  // The pairs the rules match or nearly match, each once: a pair met again
+  // in a later order is not judged again.
   std::vector<Edge> edges;
-  ForEachCandidatePair(store_, [&](std::uint32_t a, std::uint32_t b) {
-    if (a == b) return;
-    const RecordKeys& x = store_[a];
-    const RecordKeys& y = store_[b];
-    PairFacts facts = CompareKeys(x, y);
-    if (facts.has_titles) CompareTitles(facts, x, store_.Title(a), y, store_.Title(b));
-    const PairVerdict verdict = JudgePair(facts);
-    if (verdict.kind != PairVerdict::Kind::kApart) edges.push_back({a, b, verdict.rule, verdict.kind, verdict.obstacle});
-  });
-  // A pair met in several orders has one verdict.
-  std::sort(edges.begin(), edges.end(), ByPair);
-  edges.erase(std::unique(edges.begin(), edges.end(), SamePair), edges.end());
-  const auto merges_end = std::stable_partition(
+  for (int order = 0; order < kCandidateOrders; ++order) {
+    const std::size_t before = edges.size();
+    ForEachCandidatePair(store_, order, [&](std::uint32_t a, std::uint32_t b) {
+      if (a == b || std::binary_search(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(before),
+                                       Edge{a, b, {}, {}, {}}, ByPair)) {
+        return;
+      }
+      const RecordKeys& x = store_[a];
+      const RecordKeys& y = store_[b];
+      PairFacts facts = CompareKeys(x, y);
+      if (facts.has_titles) CompareTitles(facts, x, store_.Title(a), y, store_.Title(b));
+      const PairVerdict verdict = JudgePair(facts);
+      if (verdict.kind != PairVerdict::Kind::kApart) edges.push_back({a, b, verdict.rule, verdict.kind, verdict.obstacle});
+    });
+    const auto added = edges.begin() + static_cast<std::ptrdiff_t>(before);
+    std::sort(added, edges.end(), ByPair);
+    edges.erase(std::unique(added, edges.end(), SamePair), edges.end());
+    std::inplace_merge(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(before), edges.end(), ByPair);
+  }
+  const auto merges_end = std::partition(
       edges.begin(), edges.end(), [](const Edge& e) { return e.kind == PairVerdict::Kind::kMerge; });
   std::sort(edges.begin(), merges_end, ByStrength);
 

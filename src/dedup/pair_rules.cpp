@@ -158,7 +158,9 @@ PairFacts CompareKeys(const RecordKeys& a, const RecordKeys& b) {
 void CompareTitles(PairFacts& facts, const RecordKeys& a, std::string_view a_words, const RecordKeys& b,
                    std::string_view b_words) {
   facts.title = RelateTitles(a, a_words, b, b_words);
-  facts.share_words = facts.title != TitleRelation::kNone || TitlesShareWords(a_words, b_words);
+  // Asked only of records that share an identifier.
+  facts.share_words = facts.title != TitleRelation::kNone ||
+                      (facts.SharedIdentifier() && TitlesShareWords(a_words, b_words));
 }
 
 Obstacle HardConflict(const PairFacts& f) {

@@ -28,7 +28,7 @@ struct PairFacts {
   TitleRelation title = TitleRelation::kNone;
   bool has_titles = false;    ///< both records have a title
   bool generic = false;       ///< either title is short or generic
-  bool share_words = false;   ///< TitlesShareWords (with CompareTitles)
+  bool share_words = false;   ///< TitlesShareWords, for records that share an identifier
   AuthorMatch author = AuthorMatch::kMissing;
   YearGap year = YearGap::kMissing;
   Agreement volume = Agreement::kMissing;
