@@ -35,6 +35,9 @@ struct KeyEntry {
   }
 };
 
+// The bytes neighbours in the order of titles share at least to be paired.
+constexpr std::size_t kSharedStart = 8;
+
 // A title's first eight bytes as a number that sorts as they do.
 std::uint64_t Head(std::string_view words) {
   std::uint64_t head = 0;
@@ -42,6 +45,11 @@ std::uint64_t Head(std::string_view words) {
     head = (head << 8) | (i < words.size() ? static_cast<unsigned char>(words[i]) : 0u);
   }
   return head;
+}
+
+// True when two heads agree on their first `bytes` (0 to 8).
+bool SameStart(std::uint64_t a, std::uint64_t b, std::size_t bytes) {
+  return bytes == 0 || (a ^ b) >> (8 * (8 - bytes)) == 0;
 }
 
 void TitleNeighbours(const RecordStore& store, const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
@@ -63,8 +71,15 @@ void TitleNeighbours(const RecordStore& store, const std::function<void(std::uin
     const std::uint32_t ay = AuthorYear(store[y.record]);
     return ax != ay ? ax < ay : x.record < y.record;
   });
+  // Titles that part within their first bytes are alike, if at all, at
+  // their end, which the key of their last words finds; past the first such
+  // neighbour, the titles after it part as early.
   for (std::size_t p = 0; p < order.size(); ++p) {
+    const std::string_view title = store.Title(order[p].record);
     for (std::size_t q = p + 1; q < order.size() && q <= p + kCandidateWindow; ++q) {
+      const std::string_view next = store.Title(order[q].record);
+      const std::size_t shared = std::min({title.size(), next.size(), kSharedStart});
+      if (!SameStart(order[p].head, order[q].head, shared)) break;
       visit(std::min(order[p].record, order[q].record), std::max(order[p].record, order[q].record));
     }
   }

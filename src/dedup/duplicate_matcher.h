@@ -49,12 +49,15 @@ struct MatchResult {
 /// groups once all are in. Knows nothing of files or options.
 class DuplicateMatcher {
  public:
+  static_assert(sizeof(RecordKeys) + RecordKeys::kTitleBytes <= 240, "the README states 240 bytes a record");
   /// The most the matcher keeps per record while records come in: its
-  /// keys and up to RecordKeys::kTitleBytes of its title's words. Finish
-  /// needs at most kFinishBytesPerRecord more for each, besides the pairs
-  /// that match or nearly do.
+  /// keys and up to RecordKeys::kTitleBytes of its title's words.
   static constexpr std::size_t kBytesPerRecord = sizeof(RecordKeys) + RecordKeys::kTitleBytes;
-  static constexpr std::size_t kFinishBytesPerRecord = 5 * 16 + 3 * 4 + sizeof(MatchPlacement);
+  /// What Finish needs besides, at most, per record (the order of one key,
+  /// or the groups and the placements) and per pair that matches or nearly
+  /// does (the pair, and room to merge the pairs of two orders).
+  static constexpr std::size_t kFinishBytesPerRecord = 24;
+  static constexpr std::size_t kFinishBytesPerPair = 24;
 
   /// Takes the next record; its views need not outlive the call.
   void Add(const MatchRecord& record);

@@ -77,8 +77,10 @@ bool IsNoticeWord(std::string_view word) { return Listed(kNoticeWords, word); }
 bool IsClosingNoticeWord(std::string_view word) { return Listed(kClosingNoticeWords, word); }
 
 bool IsMarkerWord(std::string_view word) {
+  if (word.empty()) return false;
   if (std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
   if (word.size() == 1 && word[0] != 'a' && word[0] >= 'b' && word[0] <= 'z') return true;
+  if (word.size() > 5 || (word[0] != 'i' && word[0] != 'v' && word[0] != 'x')) return false;
   return Listed(kRomanNumerals, word);
 }
 

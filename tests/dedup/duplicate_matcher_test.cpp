@@ -96,6 +96,43 @@ TEST(DuplicateMatcherTest, ManyCopiesMakeOneGroup) {
   EXPECT_EQ(result.records[300].group, 0u);
 }
 
+TEST(DuplicateMatcherTest, BytesOfAnyKindInEveryField) {
+  // Markup, entities and brackets cut short, bytes that are no UTF-8, NULs,
+  // long fields, and one record twice: every record is placed (and under
+  // the sanitizers nothing reads or writes out of bounds).
+  std::uint64_t state = 12345;
+  const auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const std::string pieces[] = {"<", "</i", "&", "&#", "&#x110000;", "&amp", "[", "]", "]]", "\xC3", "\xE2\x80",
+                                "\xF4\x90\x80\x80", std::string(1, '\0'), "10.", "10.1234/", "-", "e", ",", " ",
+                                "Marsh", "1998", std::string(300, 'x')};
+  const auto random_text = [&] {
+    std::string text;
+    for (std::uint64_t n = next() % 12; n > 0; --n) text += pieces[next() % std::size(pieces)];
+    return text;
+  };
+  std::vector<OwnedRecord> records(400);
+  for (OwnedRecord& record : records) {
+    for (std::string* field : {&record.id, &record.title, &record.year, &record.first_author, &record.source,
+                               &record.volume, &record.issue, &record.pages, &record.doi, &record.pmid,
+                               &record.type, &record.format}) {
+      *field = random_text();
+    }
+    record.authors = next() % 3;
+  }
+  records.push_back(records[7]);
+  DuplicateMatcher matcher;
+  for (const OwnedRecord& record : records) matcher.Add(record.View());
+  const MatchResult result = matcher.Finish();
+  ASSERT_EQ(result.records.size(), records.size());
+  for (const MatchPlacement& placement : result.records) EXPECT_LE(placement.group, result.groups);
+  for (const PossiblePair& pair : result.possible) EXPECT_LT(pair.first, pair.second);
+}
+
 TEST(DuplicateMatcherTest, NothingToMatch) {
   const MatchResult result = Match({});
   EXPECT_TRUE(result.records.empty());
