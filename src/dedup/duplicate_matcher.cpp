@@ -75,6 +75,17 @@ MatchResult DuplicateMatcher::Finish() const {
       possible.push_back({e->first, e->second, e->rule, Obstacle::kClaimed});
     }
   }
+  // One claim for each two groups that conflict: its strongest.
+  const auto groups_of = [&](const PossiblePair& p) {
+    const std::uint32_t x = groups.Find(p.first);
+    const std::uint32_t y = groups.Find(p.second);
+    return std::pair(std::min(x, y), std::max(x, y));
+  };
+  std::stable_sort(possible.begin(), possible.end(),
+                   [&](const PossiblePair& a, const PossiblePair& b) { return groups_of(a) < groups_of(b); });
+  possible.erase(std::unique(possible.begin(), possible.end(),
+                             [&](const PossiblePair& a, const PossiblePair& b) { return groups_of(a) == groups_of(b); }),
+                 possible.end());
   for (auto e = merges_end; e != edges.end(); ++e) possible.push_back({e->first, e->second, e->rule, e->obstacle});
 
   MatchResult result;

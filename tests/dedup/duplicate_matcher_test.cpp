@@ -64,6 +64,17 @@ TEST(DuplicateMatcherTest, ARecordClaimedTwiceGoesWithItsStrongestMatch) {
                                    "0-2 title, year and first author; in another group that conflicts"}));
 }
 
+TEST(DuplicateMatcherTest, AClaimIsListedOnceForEachGroupThatMakesIt) {
+  // The last record matches both of the second group but joins the first.
+  const MatchResult result =
+      Match({kCrabs + "|do=10.1000/one", kCrabs + "|do=10.1000/two", kCrabs + "|is=|do=10.1000/two", kThinCrabs});
+  EXPECT_EQ(Groups(result), (std::vector<std::uint32_t>{1, 2, 2, 1}));
+  EXPECT_EQ(Possible(result), (std::vector<std::string>{
+                                   "0-1 title, year, first author and pages; DOIs differ",
+                                   "0-2 title, year, first author and pages; DOIs differ",
+                                   "1-3 title, year and first author; in another group that conflicts"}));
+}
+
 TEST(DuplicateMatcherTest, GroupsNumberedByTheirFirstRecordWhichIsKept) {
   const MatchResult result = Match({kSeabirds, kCrabs, kSeabirds + "|au=LINDQVIST E", "ti=Alone on a rock|au=X, Y",
                                     kCrabs + "|py=1999", kThinCrabs + "|do=10.1000/c"});
