@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dedup/match_record.h"
+#include "dedup/match_rule.h"
+#include "dedup/record_keys.h"
+#include "dedup/title_key.h"
+
+namespace citeweld {
+
+/// Where the matcher put one record.
+struct MatchPlacement {
+  std::uint32_t group = 0;            ///< from 1, in the order of the groups' kept records; 0: none
+  bool kept = false;                  ///< the group's first record in input order
+  MatchRule rule = MatchRule::kNone;  ///< the strongest rule joining it to a record of its group
+};
+
+/// Two records that look alike but are not in one group: the rule they
+/// nearly met and what kept them apart. Records are numbered from 0 in
+/// input order.
+struct PossiblePair {
+  std::uint32_t first = 0;   ///< the earlier record
+  std::uint32_t second = 0;  ///< the later one
+  MatchRule rule = MatchRule::kNone;
+  Obstacle obstacle = Obstacle::kNone;  ///< kClaimed: each is in a group, and the groups conflict
+};
+
+/// The possible pair's rule and obstacle in words: "title, year and first
+/// author; volumes differ".
+std::string PossibleWords(const PossiblePair& pair);
+
+/// What the matcher found among all the records it took.
+struct MatchResult {
+  std::vector<MatchPlacement> records;  ///< one per record, in input order
+  std::vector<PossiblePair> possible;   ///< by first record, then second; no pair twice
+  std::uint32_t groups = 0;             ///< groups of two records or more
+  /// Records in a group but not kept, by the rule that joined them.
+  std::array<std::uint64_t, kMatchRules> removed_by_rule{};
+};
+
+/// Finds the records that are the same work across downloads. Takes the
+/// records one at a time, in input order (the downloads in the order given,
+/// each in file order), keeps at most kBytesPerRecord of each, and finds the
+/// groups once all are in. Knows nothing of files or options.
+class DuplicateMatcher {
+ public:
+  static_assert(sizeof(RecordKeys) + RecordKeys::kTitleBytes <= 240, "the README states 240 bytes a record");
+  /// The most the matcher keeps per record while records come in: its
+  /// keys and up to RecordKeys::kTitleBytes of its title's words.
+  static constexpr std::size_t kBytesPerRecord = sizeof(RecordKeys) + RecordKeys::kTitleBytes;
+  /// What Finish needs besides, at most, per record (the order of one key,
+  /// or the groups and the placements) and per pair that matches or nearly
+  /// does (the pair, and room to merge the pairs of two orders).
+  static constexpr std::size_t kFinishBytesPerRecord = 24;
+  static constexpr std::size_t kFinishBytesPerPair = 24;
+
+  /// Takes the next record; its views need not outlive the call.
+  void Add(const MatchRecord& record);
+  /// The records taken so far.
+  std::size_t Size() const { return store_.Size(); }
+  /// The bytes held for the records so far.
+  std::size_t KeptBytes() const { return store_.Bytes(); }
+
+  /// Judges the records taken: the groups, each record's place in them,
+  /// and the possible pairs.
+  MatchResult Finish() const;
+
+ private:
+  RecordStore store_;
+  TitleKey title_;  // room for the next title's words
+};
+
+}  // namespace citeweld
