@@ -1,7 +1,6 @@
 #include "dedup/candidate_pairs.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
