@@ -11,11 +11,13 @@
 #include "by_tag/chunked_reading.h"
 #include "by_tag/record_writers.h"
 #include "by_tag/tag_reader.h"
-#include "cli/convert_progress.h"
+#include "conversion/convert_progress.h"
 #include "cli/convert_refusals.h"
 #include "cli/convert_runs.h"
 #include "conversion/convert_account.h"
 #include "conversion/download_plan.h"
+#include "conversion/download_reading.h"
+#include "conversion/duplicate_search.h"
 #include "engine/byte_order_mark.h"
 #include "fields/field_mapper.h"
 #include "fields/ris_writer.h"
@@ -29,6 +31,7 @@ namespace citeweld {
 namespace {
 
 using Inputs = std::vector<std::unique_ptr<ConvertInput>>;
+using ListOutputs = std::vector<std::unique_ptr<OutputTarget>>;
 using Output = OutputFormat;
 
 PlanRequest RequestOf(const ConvertOptions& options) {
@@ -97,65 +100,6 @@ std::unique_ptr<RecordWriter> MakeWriter(const ConvertOptions& options, ByteSink
   return writer;
 }
 
-// A named regular file is read in chunks side by side; standard input,
-// pipes and devices are read once, in order, and so are refer downloads,
-// whose records begin after blank lines rather than at an opening line,
-// and records numbered in the output, which count from the download's start.
-bool ReadsInChunks(ConvertInput& input, const DownloadPlan& plan) {
-  bool numbered = false;
-  if (plan.fields) {
-    for (const FieldPlan::Field& field : plan.fields->fields) {
-      numbered = numbered || field.named->name == "record";
-    }
-  }
-  return !IsStandardStream(input.Name()) && input.Opened().IsRegular() &&
-         !plan.layout.RecordsByBlankLines() && !numbered;
-}
-
-// Reads a regular file in chunks on threads side by side, this thread
-// writing their rows in order.
-TagReadingCounts ReadChunked(InputFile& file, const DownloadPlan& plan, RecordWriter& writer,
-                             ProgressLine& progress) {
-  const std::uint64_t begin = file.Position();
-  const std::uint64_t end = begin + file.BytesLeft();
-  std::atomic<std::uint64_t> records{0};
-  progress.StartPass(end - begin, nullptr, &records);
-  const FileRanges ranges(file);
-  TagReadingCounts counts = ReadInChunks(
-      ranges, begin, end, plan.layout, plan.tags, writer, ChunkPlan(),
-      [&](std::uint64_t bytes, std::uint64_t written) {
-        records.store(written, std::memory_order_relaxed);
-        progress.Read(bytes);
-      });
-  progress.Erase();
-  return counts;
-}
-
-// Reads one download into the writer: a regular file in chunks, anything
-// else read ahead on a thread of its own while this one reads the records
-// and writes them.
-TagReadingCounts ReadInto(const ConvertOptions& options, ConvertInput& input,
-                          const DownloadPlan& plan, RecordWriter& writer, bool terminal_output) {
-  ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output,
-                        ProgressLine::Reading::kByTag);
-  if (plan.fields) writer.SetMapper(std::make_unique<FieldMapper>(*plan.fields));
-  if (ReadsInChunks(input, plan)) return ReadChunked(input.Input(), plan, writer, progress);
-  ProgressSource counted(input.Input(), progress);
-  ReadAhead ahead(counted);
-  input.Input().GiveUpWhenReadable(ahead.AbandonedFd());
-  DownloadText text(ahead);
-  TagReader reader(text.reader(), plan.layout, plan.tags);
-  std::atomic<std::uint64_t> records{0};
-  progress.StartPass(input.Input().BytesLeft(), nullptr, &records);
-  TaggedRecord record;
-  while (reader.Next(record)) {
-    writer.Write(record);
-    records.fetch_add(1, std::memory_order_relaxed);
-  }
-  progress.Erase();
-  return reader.Counts();
-}
-
 // The account's words for a download of no known family: which tags
 // filled each field.
 std::string SourcesOf(const DownloadPlan& plan) {
@@ -175,6 +119,46 @@ std::string SourcesOf(const DownloadPlan& plan) {
   return sources;
 }
 
+// The reading of each download: its progress line, and for the readings
+// of a search for duplicates, its bytes from where the first one began.
+ReadingSettings SettingsOf(const ConvertOptions& options, bool terminal_output,
+                           std::optional<std::uint64_t> from = std::nullopt) {
+  ReadingSettings settings;
+  settings.progress = !options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output;
+  settings.from = from;
+  return settings;
+}
+
+// What the reading of download `i` passed over and found; its counts
+// taken from the writer and added to `written`.
+DownloadAccount AccountOf(const ConvertInput& input, const DownloadPlan& plan,
+                          TagReadingCounts counts, RecordWriter& writer,
+                          const std::vector<std::string>& columns, WrittenCounts& written) {
+  DownloadAccount account;
+  account.name = input.Shown();
+  account.counts = std::move(counts);
+  // Counted from this download's first record.
+  const WrittenCounts mine = writer.TakeCounts();
+  account.read_as_1252 = mine.read_as_1252;
+  if (mine.read_as_1252 > 0) {
+    account.first_1252_record = mine.first_1252_row;
+    account.first_1252_field = columns[mine.first_1252_field];
+  }
+  written.Add(mine);
+  account.sources = SourcesOf(plan);
+  return account;
+}
+
+// True, with the message, when the opener given begins no record.
+bool NoRecordBegins(const ConvertOptions& options, const DownloadAccount& account) {
+  if (!options.Opener || account.counts.records > 0 || account.counts.lines_outside == 0) {
+    return false;
+  }
+  std::fprintf(stderr, "citeweld: %s: no record begins with %s; nothing was written\n",
+               account.name.c_str(), options.Opener->c_str());
+  return true;
+}
+
 // Reads every download into the writer, with the account of each; what
 // was written, over all of them, into `written`.
 std::vector<DownloadAccount> ReadAll(const ConvertOptions& options, Inputs& inputs,
@@ -183,24 +167,68 @@ std::vector<DownloadAccount> ReadAll(const ConvertOptions& options, Inputs& inpu
                                      WrittenCounts& written) {
   std::vector<DownloadAccount> accounts;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    DownloadAccount account;
-    account.name = inputs[i]->Shown();
-    account.counts = ReadInto(options, *inputs[i], plans[i], writer, terminal);
-    // Counted from this download's first record.
-    const WrittenCounts mine = writer.TakeCounts();
-    account.read_as_1252 = mine.read_as_1252;
-    if (mine.read_as_1252 > 0) {
-      account.first_1252_record = mine.first_1252_row;
-      account.first_1252_field = columns[mine.first_1252_field];
+    std::unique_ptr<RecordMapper> mapper;
+    if (plans[i].fields) mapper = std::make_unique<FieldMapper>(*plans[i].fields);
+    TagReadingCounts counts = ReadDownload(*inputs[i], plans[i], writer, std::move(mapper),
+                                           SettingsOf(options, terminal));
+    accounts.push_back(AccountOf(*inputs[i], plans[i], std::move(counts), writer, columns, written));
+    if (NoRecordBegins(options, accounts.back())) return {};
+  }
+  return accounts;
+}
+
+// The search for duplicates: a first reading of every download for the
+// match fields, then the reading into the writer, the duplicates left out
+// and the kept rows filled, then the lists asked for.
+std::vector<DownloadAccount> ReadWithoutDuplicates(const ConvertOptions& options, Inputs& inputs,
+                                                   const std::vector<DownloadPlan>& plans,
+                                                   RecordWriter& writer,
+                                                   const std::vector<std::string>& columns,
+                                                   bool terminal, WrittenCounts& written,
+                                                   DedupAccount& dedup, ListOutputs& lists) {
+  std::vector<std::uint64_t> starts;
+  std::vector<DedupDownload> downloads;
+  MatchCollector collector;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    // Read twice, and records again where they stand: standard input or a
+    // pipe is copied first.
+    if (!options.Quiet) {
+      ProgressLine copying(::isatty(STDERR_FILENO), ProgressLine::Reading::kCopy);
+      inputs[i]->MakeRereadable(&copying);
+    } else {
+      inputs[i]->MakeRereadable(nullptr);
     }
-    written.Add(mine);
-    account.sources = SourcesOf(plans[i]);
-    if (options.Opener && account.counts.records == 0 && account.counts.lines_outside > 0) {
-      std::fprintf(stderr, "citeweld: %s: no record begins with %s; nothing was written\n",
-                   account.name.c_str(), options.Opener->c_str());
-      return {};
-    }
-    accounts.push_back(std::move(account));
+    starts.push_back(inputs[i]->Input().Position());
+    const DownloadPlan match = plans[i].For(MatchFields(), inputs[i]->Name());
+    const TagReadingCounts counts =
+        ReadDownload(*inputs[i], match, collector.Writer(), std::make_unique<FieldMapper>(*match.fields),
+                     SettingsOf(options, terminal, starts.back()));
+    collector.EndDownload();
+    dedup.read.push_back(counts.records);
+    downloads.push_back({inputs[i]->Name(), &inputs[i]->Input(), &plans[i]});
+  }
+  const MatchCollector::Found found = collector.Finish();
+  const RecordFetcher fetcher(downloads, found);
+  std::vector<DownloadAccount> accounts;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    auto mapper = std::make_unique<DedupMapper>(std::make_unique<FieldMapper>(*plans[i].fields),
+                                                fetcher, i);
+    const DedupMapper& counting = *mapper;
+    TagReadingCounts counts = ReadDownload(*inputs[i], plans[i], writer, std::move(mapper),
+                                           SettingsOf(options, terminal, starts[i]));
+    dedup.filled += counting.Filled();
+    accounts.push_back(AccountOf(*inputs[i], plans[i], std::move(counts), writer, columns, written));
+  }
+  dedup.result = found.result;
+  if (options.Duplicates) {
+    lists.push_back(std::make_unique<OutputTarget>(*options.Duplicates));
+    WriteDuplicates(fetcher, lists.back()->Sink());
+    dedup.duplicates = ShownName(*options.Duplicates, true);
+  }
+  if (options.Possible) {
+    lists.push_back(std::make_unique<OutputTarget>(*options.Possible));
+    WritePossible(fetcher, lists.back()->Sink());
+    dedup.possible = ShownName(*options.Possible, true);
   }
   return accounts;
 }
@@ -214,6 +242,9 @@ int ConvertByTag(const ConvertOptions& options) {
     if (RefuseOutputIsDownload(options.Output, *inputs.back())) return 2;
   }
   OutputTarget::Check(options.Output);
+  for (const auto* list : {&options.Duplicates, &options.Possible}) {
+    if (*list) OutputTarget::Check(**list);
+  }
   const PlanRequest request = RequestOf(options);
   std::vector<DownloadPlan> plans;
   for (auto& input : inputs) {
@@ -250,17 +281,22 @@ int ConvertByTag(const ConvertOptions& options) {
   const std::unique_ptr<RecordWriter> writer = MakeWriter(options, sink, plans, columns);
   WrittenCounts written;
   written.without_value.assign(columns.size(), 0);
+  DedupAccount dedup;
+  ListOutputs lists;
   const std::vector<DownloadAccount> accounts =
-      ReadAll(options, inputs, plans, *writer, columns, output.IsTerminal(), written);
+      options.Dedup ? ReadWithoutDuplicates(options, inputs, plans, *writer, columns,
+                                            output.IsTerminal(), written, dedup, lists)
+                    : ReadAll(options, inputs, plans, *writer, columns, output.IsTerminal(), written);
   if (accounts.empty()) return 1;
   writer->Flush();
   if (behind) behind->Finish();
   output.Commit();
+  for (const auto& list : lists) list->Commit();
   if (!options.Quiet) {
-    std::fputs(ConvertAccount(accounts, written, columns, options.NamedFields(),
-                              options.Output)
-                   .c_str(),
-               stderr);
+    std::string account = ConvertAccount(accounts, written, columns, options.NamedFields(),
+                                         options.Output);
+    if (options.Dedup) account += DuplicatesAccount(dedup, written.records);
+    std::fputs(account.c_str(), stderr);
   }
   return 0;
 }

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "conversion/form_account.h"
-#include "cli/convert_progress.h"
+#include "conversion/convert_progress.h"
 #include "cli/convert_refusals.h"
 #include "cli/convert_runs.h"
 #include "engine/pass_settings.h"

@@ -169,6 +169,12 @@ constexpr OptionEntry kOptions[] = {
     {0, "encoding", true, "utf-8|windows-1252",
      "read every byte so (default: valid UTF-8 as it is, any\n"
      "other byte as Windows-1252)"},
+    {0, "dedup", false, "",
+     "one row per work: a record found again in the same or\n"
+     "another download is left out, its fields filling the\n"
+     "kept row's empty ones"},
+    {0, "duplicates", true, "FILE", "with --dedup: every group of records, as CSV"},
+    {0, "possible", true, "FILE", "with --dedup: the pairs alike but not merged, as CSV"},
     {0, "no-header", false, "", "CSV without the header row"},
     {'q', "quiet", false, "", "no progress line, no account at the end"},
     {0, "form-rules", false, "",
@@ -181,7 +187,8 @@ constexpr OptionEntry kOptions[] = {
 
 bool OnlyByTag(std::string_view name) {
   return name == "opener" || name == "join" || name == "no-header" || name == "format" ||
-         name == "fields" || name == "encoding";
+         name == "fields" || name == "encoding" || name == "dedup" || name == "duplicates" ||
+         name == "possible";
 }
 
 // The named fields asked for: each a field of the table, none twice.
@@ -236,6 +243,11 @@ std::optional<OptionRefusal> Apply(const OptionEntry& entry, const std::string& 
     options.Opener = value;
   }
   if (name == "fields") return ReadFields(value, options.Fields);
+  if (name == "dedup") options.Dedup = true;
+  if (name == "duplicates" || name == "possible") {
+    if (value.empty()) return Refusal(OptionName(entry), "the FILE name is empty");
+    (name == "duplicates" ? options.Duplicates : options.Possible) = value;
+  }
   if (name == "join") options.Join = value;
   if (name == "no-header") options.Header = false;
   if (name == "format") {
@@ -274,6 +286,23 @@ std::optional<OptionRefusal> TakeOperands(const std::vector<std::string>& operan
   if (options.Output.empty()) return Refusal("convert", "the OUTPUT name is empty");
   if (options.Labels && options.Fields) {
     return Refusal("--fields", "goes with named fields, and -l reads by tag: give one of them");
+  }
+  if (options.Dedup && options.Labels) {
+    return Refusal("--dedup", "finds works by their named fields, and -l reads by tag");
+  }
+  if (!options.Dedup && (options.Duplicates || options.Possible)) {
+    return Refusal(options.Duplicates ? "--duplicates" : "--possible", "goes with --dedup");
+  }
+  for (const auto* list : {&options.Duplicates, &options.Possible}) {
+    if (*list && (**list == options.Output ||
+                  std::find(options.Downloads.begin(), options.Downloads.end(), **list) !=
+                      options.Downloads.end())) {
+      return Refusal(list == &options.Duplicates ? "--duplicates" : "--possible",
+                     Quoted(**list) + " is the OUTPUT or a DOWNLOAD");
+    }
+  }
+  if (options.Duplicates && options.Possible && *options.Duplicates == *options.Possible) {
+    return Refusal("--possible", "is the same file as --duplicates");
   }
   if (options.Labels && options.Format == OutputFormat::kRis) {
     return Refusal("--format", "ris needs the named fields, and -l reads by tag");

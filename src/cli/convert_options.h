@@ -31,6 +31,9 @@ struct ConvertOptions {
   bool Header = true;                              ///< --no-header leaves the CSV header out
   OutputFormat Format = OutputFormat::kCsv;        ///< --format
   TextEncoding Encoding = TextEncoding::kGuess;    ///< --encoding
+  bool Dedup = false;                              ///< --dedup: one row per work
+  std::optional<std::string> Duplicates;           ///< --duplicates: the groups, as CSV
+  std::optional<std::string> Possible;             ///< --possible: the pairs not merged, as CSV
   bool Quiet = false;                              ///< -q
   bool Help = false;                               ///< -h, --help
   std::vector<std::string> Downloads;              ///< "-": standard input

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/convert_inputs.h"
+#include "conversion/convert_inputs.h"
 #include "cli/option_parser.h"
 
 namespace citeweld {

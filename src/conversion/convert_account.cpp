@@ -105,6 +105,38 @@ std::string Unread(const WrittenCounts& written, const std::vector<std::string>&
 
 }  // namespace
 
+std::string DuplicatesAccount(const DedupAccount& dedup, std::uint64_t rows) {
+  std::uint64_t read = 0;
+  for (const std::uint64_t records : dedup.read) read += records;
+  std::string text = Line(Count(read, "record", "records") + " read, " +
+                          Count(rows, "row", "rows") + " written, one per work");
+  std::uint64_t removed = 0;
+  std::string rules;
+  for (std::size_t r = 0; r < dedup.result.removed_by_rule.size(); ++r) {
+    const std::uint64_t n = dedup.result.removed_by_rule[r];
+    if (n == 0) continue;
+    removed += n;
+    rules += (rules.empty() ? "" : ", ") + std::to_string(n) + " " +
+             std::string(RuleWords(static_cast<MatchRule>(r)));
+  }
+  text += Line(Count(removed, "duplicate", "duplicates") + " removed in " +
+               Count(dedup.result.groups, "group", "groups") + (rules.empty() ? "" : ": " + rules));
+  if (dedup.filled > 0) {
+    text += Line(Count(dedup.filled, "empty field", "empty fields") +
+                 " of kept rows filled from their duplicates");
+  }
+  if (!dedup.duplicates.empty()) text += Line("the groups are listed in " + dedup.duplicates);
+  const std::size_t pairs = dedup.result.possible.size();
+  if (!dedup.possible.empty()) {
+    text += Line(Count(pairs, "possible pair", "possible pairs") + " not merged, listed in " +
+                 dedup.possible);
+  } else if (pairs > 0) {
+    text += Line(Count(pairs, "possible pair", "possible pairs") +
+                 " not merged: list them with --possible FILE to check them");
+  }
+  return text;
+}
+
 std::string ConvertAccount(const std::vector<DownloadAccount>& downloads,
                            const WrittenCounts& written, const std::vector<std::string>& fields,
                            bool named, const std::string& output) {

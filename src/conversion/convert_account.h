@@ -6,6 +6,7 @@
 
 #include "by_tag/record_writers.h"
 #include "by_tag/tag_reader.h"
+#include "dedup/duplicate_matcher.h"
 
 namespace citeweld {
 
@@ -20,6 +21,21 @@ struct DownloadAccount {
   /// TI, authors from AU"); empty otherwise.
   std::string sources;
 };
+
+/// What the search for duplicates found, for the account.
+struct DedupAccount {
+  std::vector<std::uint64_t> read;  ///< records read per download
+  MatchResult result;
+  std::uint64_t filled = 0;  ///< empty fields of kept rows filled from their duplicates
+  std::string duplicates;    ///< the list of groups written, or ""
+  std::string possible;      ///< the list of possible pairs written, or ""
+};
+
+/// Its lines of the account (the records read per download stand before
+/// them): the records read, the rows written, the
+/// duplicates removed by rule, the groups, the fields filled and the
+/// possible pairs.
+std::string DuplicatesAccount(const DedupAccount& dedup, std::uint64_t rows);
 
 /// The account of a conversion, for standard error: the records written
 /// (per download when there are several), the lines outside records, per

@@ -54,6 +54,14 @@ std::string DownloadPlan::Using() const {
   return text;
 }
 
+DownloadPlan DownloadPlan::For(const std::vector<const NamedField*>& named,
+                               const std::string& name) const {
+  DownloadPlan plan = *this;
+  plan.fields = MakeFieldPlan(layout, named, name, surveyed ? &by_name : nullptr);
+  plan.tags = plan.fields->tags;
+  return plan;
+}
+
 std::optional<DownloadPlan> PlanDownload(const PlanRequest& request, const std::string& name,
                                          const SurveyOf& survey, std::string& why_not) {
   DownloadPlan plan;
@@ -94,12 +102,11 @@ std::optional<DownloadPlan> PlanDownload(const PlanRequest& request, const std::
     plan.tags = *request.tags;
     return plan;
   }
-  std::vector<std::vector<std::string>> by_name;
   if (surveyed) {
-    for (const DefaultField& field : surveyed->fields) by_name.push_back(field.tags);
+    for (const DefaultField& field : surveyed->fields) plan.by_name.push_back(field.tags);
   }
   plan.fields = MakeFieldPlan(plan.layout, RequestedFields(request), name,
-                              surveyed ? &by_name : nullptr);
+                              surveyed ? &plan.by_name : nullptr);
   plan.tags = plan.fields->tags;
   return plan;
 }

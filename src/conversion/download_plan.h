@@ -35,9 +35,14 @@ struct DownloadPlan {
   bool surveyed = false;  ///< a survey gave what the request left out
   /// The options that came from the survey ("-w, -c, --opener").
   std::string from_survey;
+  /// The survey's tags of each named field, by name (a layout of no known
+  /// family); empty without a survey.
+  std::vector<std::vector<std::string>> by_name;
   /// The command line the plan amounts to ("-w 4 -c 7 --opener PMID"), for
   /// the "using ..." line.
   std::string Using() const;
+  /// The download read as other named fields (the duplicates' own).
+  DownloadPlan For(const std::vector<const NamedField*>& fields, const std::string& name) const;
 };
 
 /// The named fields a request writes: those asked for, or the common

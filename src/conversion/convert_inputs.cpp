@@ -1,4 +1,4 @@
-#include "cli/convert_inputs.h"
+#include "conversion/convert_inputs.h"
 
 #include "files/file_names.h"
 

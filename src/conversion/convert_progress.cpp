@@ -1,4 +1,4 @@
-#include "cli/convert_progress.h"
+#include "conversion/convert_progress.h"
 
 #include <unistd.h>
 

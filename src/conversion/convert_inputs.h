@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/convert_progress.h"
+#include "conversion/convert_progress.h"
 #include "files/input_file.h"
 #include "files/spool.h"
 

@@ -1,0 +1,320 @@
+// The search for duplicates around the reading of the downloads: the
+// match fields of every record, the records read again where they stand,
+// the rows left out or filled, and the lists of groups and possible pairs.
+#include "conversion/duplicate_search.h"
+
+#include <algorithm>
+
+#include "by_tag/tag_reader.h"
+#include "engine/text_reader.h"
+#include "fields/field_mapper.h"
+#include "files/message_words.h"
+
+namespace citeweld {
+namespace {
+
+// The match fields, in the order of a match row.
+constexpr const char* kMatchFields[] = {"id",     "title", "authors", "year", "source", "volume",
+                                        "issue",  "pages", "doi",     "pmid", "type",   "format"};
+constexpr std::size_t kMatchFieldCount = std::size(kMatchFields);
+constexpr char kFieldEnd = '\x1f';
+constexpr char kRowEnd = '\x1e';
+
+// A value in a match row: the two bytes that end fields and rows become blanks.
+void AppendField(std::string& row, std::string_view text) {
+  for (const char c : text) row += c == kFieldEnd || c == kRowEnd ? ' ' : c;
+  row += kFieldEnd;
+}
+
+// One match row per record: its offset, its first author and number of
+// authors, and the other match fields.
+class MatchRowWriter : public RecordWriter {
+ public:
+  explicit MatchRowWriter(ByteSink& sink) : RecordWriter(sink, Names(), "; ") {}
+  explicit MatchRowWriter(std::string& rows) : RecordWriter(rows, Names(), "; ") {}
+  void Write(const TaggedRecord& read) override {
+    const TaggedRecord* mapped = Mapped(read);
+    if (mapped == nullptr) return;
+    const TaggedRecord& record = *mapped;
+    Gather(record);
+    std::string& row = BeginRow();
+    row += std::to_string(record.offset);
+    row += kFieldEnd;
+    for (std::size_t f = 0; f < kMatchFieldCount; ++f) {
+      const auto& values = Values(f);
+      std::string_view text = values.empty() ? std::string_view() : record.Text(record.values[values.front()]);
+      if (f == 2) {
+        AppendField(row, text);  // the first author
+        row += std::to_string(values.size());
+        row += kFieldEnd;
+        continue;
+      }
+      AppendField(row, Valid(text, f));
+    }
+    row.back() = kRowEnd;
+    EndRow();
+  }
+  std::unique_ptr<RecordWriter> RowsInto(std::string& rows) const override {
+    return Configured(std::make_unique<MatchRowWriter>(rows));
+  }
+
+ private:
+  static std::vector<std::string> Names() { return {std::begin(kMatchFields), std::end(kMatchFields)}; }
+};
+
+}  // namespace
+
+std::vector<const NamedField*> MatchFields() {
+  std::vector<const NamedField*> fields;
+  for (const char* name : kMatchFields) fields.push_back(FindNamedField(name));
+  return fields;
+}
+
+// Takes match rows as they are written, whole or in pieces, and hands each
+// record to the matcher.
+class MatchCollector::Sink : public ByteSink {
+ public:
+  void Write(const char* data, std::size_t size) override {
+    std::string_view bytes(data, size);
+    while (!bytes.empty()) {
+      const std::size_t end = bytes.find(kRowEnd);
+      if (end == std::string_view::npos) {
+        carry_.append(bytes);
+        return;
+      }
+      if (carry_.empty()) {
+        Take(bytes.substr(0, end));
+      } else {
+        carry_.append(bytes.substr(0, end));
+        Take(carry_);
+        carry_.clear();
+      }
+      bytes.remove_prefix(end + 1);
+    }
+  }
+  DuplicateMatcher matcher;
+  std::vector<std::uint64_t> offsets;
+
+ private:
+  void Take(std::string_view row) {
+    std::string_view fields[kMatchFieldCount + 2];
+    for (std::size_t f = 0; f < std::size(fields); ++f) {
+      const std::size_t end = row.find(kFieldEnd);
+      fields[f] = row.substr(0, end);
+      row = end == std::string_view::npos ? std::string_view() : row.substr(end + 1);
+    }
+    offsets.push_back(std::stoull(std::string(fields[0])));
+    MatchRecord record;
+    record.id = fields[1];
+    record.title = fields[2];
+    record.first_author = fields[3];
+    record.authors = static_cast<std::size_t>(std::stoull("0" + std::string(fields[4])));
+    record.year = fields[5];
+    record.source = fields[6];
+    record.volume = fields[7];
+    record.issue = fields[8];
+    record.pages = fields[9];
+    record.doi = fields[10];
+    record.pmid = fields[11];
+    record.type = fields[12];
+    record.format = fields[13];
+    matcher.Add(record);
+  }
+  std::string carry_;
+};
+
+MatchCollector::MatchCollector()
+    : sink_(std::make_unique<Sink>()), writer_(std::make_unique<MatchRowWriter>(*sink_)) {
+  first_.push_back(0);
+}
+
+MatchCollector::~MatchCollector() = default;
+
+void MatchCollector::EndDownload() {
+  writer_->Flush();
+  first_.push_back(static_cast<std::uint32_t>(sink_->offsets.size()));
+}
+
+MatchCollector::Found MatchCollector::Finish() {
+  writer_->Flush();
+  Found found;
+  found.result = sink_->matcher.Finish();
+  found.offsets = std::move(sink_->offsets);
+  found.first = first_;
+  found.members.resize(found.result.groups + 1);
+  for (std::uint32_t r = 0; r < found.result.records.size(); ++r) {
+    const MatchPlacement& place = found.result.records[r];
+    if (place.group > 0 && place.group < found.members.size()) found.members[place.group].push_back(r);
+  }
+  return found;
+}
+
+std::size_t MatchCollector::Found::Download(std::uint32_t record) const {
+  return static_cast<std::size_t>(std::upper_bound(first.begin(), first.end(), record) - first.begin()) - 1;
+}
+
+RecordFetcher::RecordFetcher(std::vector<DedupDownload> downloads, const MatchCollector::Found& found)
+    : downloads_(std::move(downloads)), found_(found) {
+  std::vector<const NamedField*> listed;
+  for (const char* name : {"id", "title", "year", "doi"}) listed.push_back(FindNamedField(name));
+  for (const DedupDownload& d : downloads_) {
+    listed_.push_back(MakeFieldPlan(d.plan->layout, listed, d.name));
+    // Read with the written plan's tags, so that one reading serves both.
+    for (const std::string& tag : d.plan->tags) {
+      if (std::find(listed_.back().tags.begin(), listed_.back().tags.end(), tag) ==
+          listed_.back().tags.end()) {
+        listed_.back().tags.push_back(tag);
+      }
+    }
+  }
+}
+
+void RecordFetcher::Fetch(std::uint32_t record, Fields which, TaggedRecord& scratch,
+                          TaggedRecord& fields) const {
+  const std::size_t d = found_.Download(record);
+  const DedupDownload& download = downloads_[d];
+  const std::uint64_t at = found_.offsets[record];
+  FileRange range(*download.file, at, at + download.file->BytesLeft() + download.file->Position());
+  TextReader text(range, std::size_t{64} << 10);
+  const FieldPlan& plan = which == Fields::kWritten ? *download.plan->fields : listed_[d];
+  TagReader reader(text, download.plan->layout, plan.tags);
+  scratch = TaggedRecord();
+  reader.Next(scratch);
+  FieldMapper mapper(plan, record - found_.first[d] + 1);
+  WrittenCounts ignored;
+  fields = *mapper.Map(scratch, 0, ignored);
+}
+
+DedupMapper::DedupMapper(std::unique_ptr<RecordMapper> fields, const RecordFetcher& fetcher,
+                         std::size_t download)
+    : fields_(std::move(fields)),
+      fetcher_(fetcher),
+      download_(download),
+      filled_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
+
+std::unique_ptr<RecordMapper> DedupMapper::Clone() const {
+  auto copy = std::make_unique<DedupMapper>(fields_->Clone(), fetcher_, download_);
+  copy->filled_ = filled_;
+  return copy;
+}
+
+const TaggedRecord* DedupMapper::Map(const TaggedRecord& record, std::uint64_t row,
+                                     WrittenCounts& counts) {
+  const MatchCollector::Found& found = fetcher_.Found();
+  // The record's number among all: its offset among its download's.
+  const auto begin = found.offsets.begin() + found.first[download_];
+  const auto end = found.offsets.begin() + found.first[download_ + 1];
+  const auto at = std::lower_bound(begin, end, record.offset);
+  const std::uint32_t index = static_cast<std::uint32_t>(at - found.offsets.begin());
+  const MatchPlacement place = at != end && *at == record.offset ? found.result.records[index]
+                                                                  : MatchPlacement();
+  if (place.group > 0 && !place.kept) return nullptr;
+  const TaggedRecord* mapped = fields_->Map(record, row, counts);
+  if (place.group == 0 || mapped == nullptr) return mapped;
+  // A kept record: each empty field from the first other record that has it.
+  out_ = *mapped;
+  const std::size_t fields = fetcher_.Downloads()[download_].plan->fields->fields.size();
+  std::vector<bool> has(fields, false);
+  for (const TaggedRecord::Value& value : out_.values) has[value.field] = true;
+  for (const std::uint32_t other : found.members[place.group]) {
+    if (other == index) continue;
+    if (std::all_of(has.begin(), has.end(), [](bool b) { return b; })) break;
+    fetcher_.Fetch(other, RecordFetcher::Fields::kWritten, scratch_, other_);
+    std::vector<bool> took(fields, false);
+    for (const TaggedRecord::Value& value : other_.values) {
+      if (value.field >= fields || has[value.field]) continue;
+      out_.values.push_back({value.field, out_.text.size(), value.length});
+      out_.text.append(other_.Text(value));
+      took[value.field] = true;
+    }
+    for (std::size_t f = 0; f < fields; ++f) {
+      if (!took[f]) continue;
+      has[f] = true;
+      filled_->fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  return &out_;
+}
+
+namespace {
+
+std::string CsvField(std::string_view text) {
+  std::string field = "\"";
+  for (const char c : text) {
+    field += c;
+    if (c == '"') field += '"';
+  }
+  return field + "\"";
+}
+
+// One row of a list: the record's group, its place, where it came from,
+// what identifies it, and the rule.
+std::string ListRow(const RecordFetcher& fetcher, std::uint32_t group, const char* kept,
+                    std::uint32_t record, std::string_view rule) {
+  const MatchCollector::Found& found = fetcher.Found();
+  const std::size_t d = found.Download(record);
+  TaggedRecord scratch, fields;
+  fetcher.Fetch(record, RecordFetcher::Fields::kListed, scratch, fields);
+  std::string values[4];  // id, title, year, doi, as the listed plan has them
+  for (const TaggedRecord::Value& value : fields.values) {
+    if (value.field >= 4) continue;
+    std::string& cell = values[value.field];
+    if (!cell.empty()) cell += "; ";
+    cell += fields.Text(value);
+  }
+  std::string row = std::to_string(group) + "," + kept + "," +
+                    CsvField(fetcher.Downloads()[d].name) + "," +
+                    std::to_string(record - found.first[d] + 1);
+  for (const std::string& value : values) row += "," + CsvField(value);
+  return row + "," + CsvField(rule) + "\r\n";
+}
+
+constexpr const char* kListHeader = "group,kept,download,record,id,title,year,doi,rule\r\n";
+
+// The rows of a list, written a MiB at a time.
+class ListRows {
+ public:
+  explicit ListRows(ByteSink& sink) : sink_(sink) { rows_ = kListHeader; }
+  ~ListRows() = default;
+  void Add(const std::string& row) {
+    rows_ += row;
+    if (rows_.size() >= (std::size_t{1} << 20)) Flush();
+  }
+  void Flush() {
+    sink_.Write(rows_.data(), rows_.size());
+    rows_.clear();
+  }
+
+ private:
+  ByteSink& sink_;
+  std::string rows_;
+};
+
+}  // namespace
+
+void WriteDuplicates(const RecordFetcher& fetcher, ByteSink& sink) {
+  ListRows rows(sink);
+  const MatchCollector::Found& found = fetcher.Found();
+  for (std::uint32_t group = 1; group < found.members.size(); ++group) {
+    for (const std::uint32_t record : found.members[group]) {
+      const MatchPlacement& place = found.result.records[record];
+      rows.Add(ListRow(fetcher, group, place.kept ? "yes" : "no", record, RuleWords(place.rule)));
+    }
+  }
+  rows.Flush();
+}
+
+void WritePossible(const RecordFetcher& fetcher, ByteSink& sink) {
+  ListRows rows(sink);
+  std::uint32_t group = 0;
+  for (const PossiblePair& pair : fetcher.Found().result.possible) {
+    ++group;
+    const std::string words = PossibleWords(pair);
+    for (const std::uint32_t record : {pair.first, pair.second}) {
+      rows.Add(ListRow(fetcher, group, "", record, words));
+    }
+  }
+  rows.Flush();
+}
+
+}  // namespace citeweld
