@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "conversion/convert_progress.h"
 #include "files/removal_on_signal.h"
 
 namespace citeweld {
@@ -54,6 +55,7 @@ void Set(int signal_number, const struct sigaction& action) {
 }  // namespace
 
 SignalCleanup::SignalCleanup() {
+  SetProgressShownHook(&SignalCleanup::ProgressShown);
   struct sigaction action {};
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
@@ -67,6 +69,7 @@ SignalCleanup::SignalCleanup() {
 }
 
 SignalCleanup::~SignalCleanup() {
+  SetProgressShownHook(nullptr);
   for (auto it = g_previous.rbegin(); it != g_previous.rend(); ++it) {
     ::sigaction(it->signal_number, &it->action, nullptr);
   }

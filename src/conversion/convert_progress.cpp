@@ -5,9 +5,16 @@
 #include <cstdio>
 #include <ctime>
 
-#include "cli/end_signals.h"
 
 namespace citeweld {
+namespace {
+
+// Told whether a progress line stands on standard error (for the end signals).
+void (*shown_hook)(bool) = nullptr;
+
+}  // namespace
+
+void SetProgressShownHook(void (*hook)(bool shown)) { shown_hook = hook; }
 namespace {
 
 std::int64_t NowNs() {
@@ -76,7 +83,7 @@ void ProgressLine::Read(std::uint64_t bytes) {
   if (now - drawn_ns_ < kRedrawNs) return;
   drawn_ns_ = now;
   const double seconds = static_cast<double>(now - start_ns_) / 1e9;
-  SignalCleanup::ProgressShown(true);
+  if (shown_hook != nullptr) shown_hook(true);
   shown_ = true;
   const std::uint64_t lines = lines_ ? *lines_ : 0;
   const std::uint64_t records = records_ ? records_->load(std::memory_order_relaxed) : 0;
@@ -91,7 +98,7 @@ void ProgressLine::Erase() {
   if (!shown_) return;
   WriteToStderr("\r\033[K");
   shown_ = false;
-  SignalCleanup::ProgressShown(false);
+  if (shown_hook != nullptr) shown_hook(false);
 }
 
 }  // namespace citeweld

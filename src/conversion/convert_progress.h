@@ -8,6 +8,11 @@
 
 namespace citeweld {
 
+/// Called with true when a progress line is drawn on standard error and
+/// with false when it is erased, so that a handler of end signals can erase
+/// it too (null: nothing is called).
+void SetProgressShownHook(void (*hook)(bool shown));
+
 /// The progress line on standard error: the percentage of the download read
 /// and the lines read by pass one, the records written by pass two, and
 /// MB/s, redrawn at most 10 times a second and erased at the end. Disabled,
