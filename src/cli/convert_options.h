@@ -8,6 +8,7 @@
 
 #include "by_tag/text_repair.h"
 #include "cli/option_parser.h"
+#include "conversion/convert_run.h"
 
 namespace citeweld {
 
@@ -15,9 +16,6 @@ namespace citeweld {
 /// the end of its work file. (The labels' limits are the engine's.)
 inline constexpr int kMinDataColumn = 1;
 inline constexpr int kMaxDataColumn = 28;
-
-/// What `convert` writes.
-enum class OutputFormat : std::uint8_t { kCsv, kJsonLines, kRis };
 
 /// `citeweld convert`'s arguments, read and checked against the limits.
 struct ConvertOptions {
