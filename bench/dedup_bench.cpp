@@ -4,6 +4,8 @@
 // write it. The matcher's groups are scored against the true works.
 //
 //   citeweld_dedup_bench RECORDS [SHARE]
+//   citeweld_dedup_bench --ris FILE RECORDS [SHARE]   the same records as a
+//                                                     RIS download, for convert
 //
 // SHARE: the share of records that copy an earlier work (default 0.4).
 // Peak memory is the process's maximum resident set (getrusage), before
@@ -152,6 +154,52 @@ void Records::View(MatchRecord& record) const {
   record.format = "ris";
 }
 
+// The records as a RIS download, each with an abstract of some 600 bytes,
+// as `convert --dedup` reads them.
+int WriteRis(const char* path, std::size_t records, double share) {
+  std::FILE* out = std::fopen(path, "wb");
+  if (out == nullptr) {
+    std::perror(path);
+    return 1;
+  }
+  Records made(share);
+  MatchRecord record;
+  Random words(99);
+  std::string text;
+  for (std::size_t i = 0; i < records; ++i) {
+    made.Next(record);
+    text.clear();
+    text += "TY  - ";
+    text += record.type;
+    text += "\nID  - r" + std::to_string(i + 1) + "\nTI  - ";
+    text += record.title;
+    text += "\nAU  - ";
+    text += record.first_author;
+    text += "\nAU  - Okafor, B\nPY  - ";
+    text += record.year;
+    text += "\nT2  - ";
+    text += record.source;
+    const auto line = [&text](const char* tag, std::string_view value) {
+      if (value.empty()) return;
+      text += "\n";
+      text += tag;
+      text += "  - ";
+      text += value;
+    };
+    line("VL", record.volume);
+    line("IS", record.issue);
+    const std::size_t dash = record.pages.find('-');
+    line("SP", record.pages.substr(0, dash));
+    if (dash != std::string_view::npos) line("EP", record.pages.substr(dash + 1));
+    line("DO", record.doi);
+    text += "\nAB  - ";
+    for (int w = 0; w < 90; ++w) text += w ? " " + Word(words, 2) : Word(words, 2);
+    text += "\nER  - \n\n";
+    std::fwrite(text.data(), 1, text.size(), out);
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 int Run(std::size_t records, double share) {
   const std::size_t baseline = PeakKiB();
   MatchRecord record;
@@ -216,6 +264,11 @@ int Run(std::size_t records, double share) {
 }  // namespace citeweld
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--ris") {
+    const std::size_t records = std::strtoull(argv[3], nullptr, 10);
+    const double share = argc == 5 ? std::strtod(argv[4], nullptr) : 0.4;
+    return citeweld::WriteRis(argv[2], records, share);
+  }
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "usage: citeweld_dedup_bench RECORDS [SHARE]\n");
     return 2;
