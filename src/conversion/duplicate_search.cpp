@@ -208,8 +208,9 @@ const TaggedRecord* DedupMapper::Map(const TaggedRecord& record, std::uint64_t r
   const std::uint32_t index = static_cast<std::uint32_t>(at - found.offsets.begin());
   const MatchPlacement place = at != end && *at == record.offset ? found.result.records[index]
                                                                   : MatchPlacement();
-  if (place.group > 0 && !place.kept) return nullptr;
+  // Mapped also when left out, so that the records keep their numbers.
   const TaggedRecord* mapped = fields_->Map(record, row, counts);
+  if (place.group > 0 && !place.kept) return nullptr;
   if (place.group == 0 || mapped == nullptr) return mapped;
   // A kept record: each empty field from the first other record that has it.
   out_ = *mapped;

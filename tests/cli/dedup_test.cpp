@@ -53,6 +53,14 @@ TEST(DedupTest, OneRowPerWorkFilledFromItsDuplicates) {
       << run.err;
 }
 
+TEST(DedupTest, EachRowKeepsItsRecordsNumber) {
+  TempDir dir;
+  dir.WriteFile("d.ris", Ris("1", "Walking", "DO  - 10.1000/w\n") + Ris("2", "Walking", "DO  - 10.1000/w\n") +
+                             Ris("3", "Balance", "DO  - 10.1000/b\n"));
+  ASSERT_EQ(Convert({"-q", "--dedup", "--fields", "id,record", "d.ris", "out.csv"}).status, 0);
+  EXPECT_EQ(dir.ReadFile("out.csv"), "\"id\",\"record\"\r\n\"1\",\"1\"\r\n\"3\",\"3\"\r\n");
+}
+
 TEST(DedupTest, RecordsThatLookAlikeButDifferStayApart) {
   // clang-format off
   struct Case {
