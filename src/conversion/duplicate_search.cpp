@@ -20,6 +20,13 @@ constexpr std::size_t kMatchFieldCount = std::size(kMatchFields);
 constexpr char kFieldEnd = '\x1f';
 constexpr char kRowEnd = '\x1e';
 
+// A number of a match row, written by this file's own rows.
+std::uint64_t Number(std::string_view digits) {
+  std::uint64_t n = 0;
+  for (const char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  return n;
+}
+
 // A value in a match row: the two bytes that end fields and rows become blanks.
 void AppendField(std::string& row, std::string_view text) {
   for (const char c : text) row += c == kFieldEnd || c == kRowEnd ? ' ' : c;
@@ -103,12 +110,12 @@ class MatchCollector::Sink : public ByteSink {
       fields[f] = row.substr(0, end);
       row = end == std::string_view::npos ? std::string_view() : row.substr(end + 1);
     }
-    offsets.push_back(std::stoull(std::string(fields[0])));
+    offsets.push_back(Number(fields[0]));
     MatchRecord record;
     record.id = fields[1];
     record.title = fields[2];
     record.first_author = fields[3];
-    record.authors = static_cast<std::size_t>(std::stoull("0" + std::string(fields[4])));
+    record.authors = static_cast<std::size_t>(Number(fields[4]));
     record.year = fields[5];
     record.source = fields[6];
     record.volume = fields[7];
@@ -263,11 +270,11 @@ std::string ListRow(const RecordFetcher& fetcher, std::uint32_t group, const cha
     if (!cell.empty()) cell += "; ";
     cell += fields.Text(value);
   }
-  std::string row = std::to_string(group) + "," + kept + "," +
-                    CsvField(fetcher.Downloads()[d].name) + "," +
-                    std::to_string(record - found.first[d] + 1);
-  for (const std::string& value : values) row += "," + CsvField(value);
-  return row + "," + CsvField(rule) + "\r\n";
+  std::string row = std::to_string(group);
+  row.append(",").append(kept).append(",").append(CsvField(fetcher.Downloads()[d].name));
+  row.append(",").append(std::to_string(record - found.first[d] + 1));
+  for (const std::string& value : values) row.append(",").append(CsvField(value));
+  return row.append(",").append(CsvField(rule)).append("\r\n");
 }
 
 constexpr const char* kListHeader = "group,kept,download,record,id,title,year,doi,rule\r\n";

@@ -172,9 +172,14 @@ std::uint8_t WorkKinds(std::string_view type, std::string_view format) {
   if (code == "thes") return kinds | kThesis;
   if (code == "rprt" || code == "report") return kinds | kReport;
   if (format == "wos" && code.size() == 1) return code == "j" ? kJournalArticle : code == "b" ? kBook : 0;
-  const std::string words = " " + Folded(type) + " ";
+  // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // literal added to a temporary string.
+  std::string words(" ");
+  words.append(Folded(type)).append(" ");
   const auto has = [&](std::string_view word) {
-    return words.find(" " + std::string(word) + " ") != std::string::npos;
+    std::string blanked(" ");
+    blanked.append(word).append(" ");
+    return words.find(blanked) != std::string::npos;
   };
   if (has("journal") || has("article") || has("review") || has("letter") || has("editorial") ||
       has("comment") || has("note")) {
