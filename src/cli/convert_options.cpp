@@ -154,34 +154,37 @@ namespace {
 
 constexpr OptionEntry kOptions[] = {
     {'l', "labels", true, "TAGS",
-     "read by tag instead: these tags, in order, comma or blank\n"
-     "separated, each field its tag's whole text"},
+     "read by tag instead: these tags, in order, comma\n"
+     "or blank separated, each its tag's whole text"},
     {0, "fields", true, "NAMES",
-     "the named fields to write, in order (default: id, title,\n"
-     "authors, year, source, volume, issue, pages, doi, abstract)"},
+     "the named fields to write, in order (default: id,\n"
+     "title, authors, year, source, volume, issue,\n"
+     "pages, doi, abstract)"},
     {'w', "label-length", true, "LENGTH", "the width of the tag column, 1 to 12"},
     {'c', "data-column", true, "COLUMN",
-     "the column at which data begins, 1 to 28, and at least\n"
-     "the tag column's width + 2"},
+     "the column at which data begins, 1 to 28, and at\n"
+     "least the tag column's width + 2"},
     {0, "opener", true, "TAG", "the tag that begins every record"},
     {0, "join", true, "SEP", "between the values of a field (default \"; \")"},
-    {0, "format", true, "csv|jsonl|ris", "CSV with a header row (default), JSON Lines, or RIS"},
+    {0, "format", true, "csv|jsonl|ris",
+     "CSV with a header row (default), JSON Lines, or RIS"},
     {0, "encoding", true, "utf-8|windows-1252",
-     "read every byte so (default: valid UTF-8 as it is, any\n"
-     "other byte as Windows-1252)"},
+     "read every byte so (default: valid UTF-8 as it\n"
+     "is, any other byte as Windows-1252)"},
     {0, "dedup", false, "",
-     "one row per work: a record found again in the same or\n"
-     "another download is left out, its fields filling the\n"
-     "kept row's empty ones"},
+     "one row per work: a record found again, in the same\n"
+     "or another download, is left out, its fields\n"
+     "filling the kept row's empty ones"},
     {0, "duplicates", true, "FILE", "with --dedup: every group of records, as CSV"},
-    {0, "possible", true, "FILE", "with --dedup: the pairs alike but not merged, as CSV"},
+    {0, "possible", true, "FILE", "with --dedup: the pairs alike but not merged,\n"
+     "as CSV"},
     {0, "no-header", false, "", "CSV without the header row"},
     {'q', "quiet", false, "", "no progress line, no account at the end"},
     {0, "form-rules", false, "",
-     "the full-screen program's two passes instead, byte for\n"
-     "byte: -l takes 1 to 12 labels (comma-separated, each 1\n"
-     "to 12 characters, used as given), -w 0 to 12, and one\n"
-     "DOWNLOAD"},
+     "the full-screen program's two passes instead, byte\n"
+     "for byte: -l takes 1 to 12 labels (comma-separated,\n"
+     "each 1 to 12 characters, used as given), -w 0 to\n"
+     "12, and one DOWNLOAD"},
     {'h', "help", false, "", ""},
 };
 

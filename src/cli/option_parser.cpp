@@ -81,7 +81,11 @@ std::string OptionsHelp(std::span<const OptionEntry> entries) {
     left += std::string("--") + entry.long_name;
     if (entry.takes_value) left += std::string(" ") + entry.value_name;
     left += "  ";
-    if (left.size() < kHelpColumn) left.resize(kHelpColumn, ' ');
+    if (left.size() > kHelpColumn) {
+      text += left + "\n";  // a long option: its help on the lines below
+      left.clear();
+    }
+    left.resize(kHelpColumn, ' ');
     std::string_view help = entry.help;
     for (bool first = true; !help.empty(); first = false) {
       const std::size_t end = help.find('\n');

@@ -10,7 +10,7 @@ constexpr Subcommand kSubcommands[] = {
     {"survey", "what a download holds: its layout, tags and how to convert it",
      "DOWNLOAD [--json]", RunSurvey},
     {"convert", "downloads into one table, every field whole; says what it left out",
-     "[-l TAGS] [OPTIONS] DOWNLOAD... OUTPUT", RunConvert},
+     "[--fields NAMES | -l TAGS] [OPTIONS] DOWNLOAD... OUTPUT", RunConvert},
 };
 
 }  // namespace

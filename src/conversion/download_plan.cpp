@@ -8,9 +8,8 @@
 namespace citeweld {
 namespace {
 
+// A layout given whole needs no survey.
 bool NeedsSurvey(const PlanRequest& request) {
-  // The tags listed by hand need only the layout; named fields of a layout
-  // of no known family need the survey's tags too.
   return !request.label_length || !request.data_column || !request.opener;
 }
 

@@ -21,7 +21,7 @@ TEST(CommandLineTest, HelpVersionAndUsage) {
     std::string out_has;  // empty: nothing on standard output
     std::string err_starts;
   } cases[] = {
-      {{"--help"}, 0, "       citeweld convert [-l TAGS] [OPTIONS] DOWNLOAD... OUTPUT\n", ""},
+      {{"--help"}, 0, "       citeweld convert [--fields NAMES | -l TAGS] [OPTIONS] DOWNLOAD... OUTPUT\n", ""},
       {{"--help"}, 0, "  survey   what a download holds", ""},
       {{"--version"}, 0, "citeweld 1.0\n", ""},
       {{"--help", "extra"}, 2, "", "usage: citeweld [--help | --version]\n       citeweld survey"},

@@ -90,7 +90,7 @@ TEST(ConvertTest, RefusesEachBadOptionBeforeTouchingAFile) {
     const Outcome run = Convert(args, SuggestedParameters{4, 7, {"PMID", "TI"}});
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_EQ(run.err, "citeweld: " + c.message + "\n" +
-                           "usage: citeweld convert [-l TAGS] [OPTIONS] DOWNLOAD... OUTPUT\n");
+                           "usage: citeweld convert [--fields NAMES | -l TAGS] [OPTIONS] DOWNLOAD... OUTPUT\n");
     EXPECT_EQ(run.surveys, 0) << c.message;
     EXPECT_EQ(Files(dir), std::vector<std::string>{"download.txt"}) << c.message;
   }
