@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "conversion/download_plan.h"
 #include "conversion/form_account.h"
 #include "conversion/convert_progress.h"
 #include "cli/convert_refusals.h"
 #include "cli/convert_runs.h"
 #include "engine/pass_settings.h"
-#include "files/message_words.h"
 #include "engine/pass_stats.h"
 #include "engine/passes_at_once.h"
 #include "files/byte_pipe.h"
@@ -31,25 +31,15 @@ namespace {
 // memory is kept for the judge's side.
 constexpr std::size_t kWrittenBehind = std::size_t{1} << 20;
 
-// The parameters of the run: as given, the rest from the survey.
-struct Parameters {
-  std::vector<std::string> Labels;  // as given, not filled to the length
-  int LabelLength = 0;
-  int DataColumn = 0;
-  std::optional<TagLayout> Layout;  // the download's, when a survey found it
-};
-
-// The layout the judge reads the download in: the survey's, or the one the
-// parameters give, its records beginning with the first label.
-TagLayout JudgedLayout(const Parameters& chosen) {
-  if (chosen.Layout) return *chosen.Layout;
-  return LayoutFromColumns(chosen.LabelLength, chosen.DataColumn, chosen.Labels.front());
-}
-
-// Takes the values left out from the survey of the download. Returns the
-// status to end with when the values cannot be had, else nothing.
-std::optional<int> TakeFromSurvey(const ConvertOptions& options, const ParameterSurvey& survey,
-                                  ConvertInput& download, Parameters& chosen) {
+// The plan of the run: the parameters given, the values left out from the
+// survey of the download. Returns the status to end with when the values
+// cannot be had, else nothing.
+std::optional<int> PlanRun(const ConvertOptions& options, const ParameterSurvey& survey,
+                           ConvertInput& download, DownloadPlan& plan) {
+  if (options.Labels && options.LabelLength && options.DataColumn) {
+    plan = PlanFormRules(options.Labels, options.LabelLength, options.DataColumn, nullptr);
+    return std::nullopt;
+  }
   std::string why_not;
   const std::optional<SuggestedParameters> suggested = survey(download.SurveyPath(), why_not);
   download.SurveyDone();
@@ -58,22 +48,15 @@ std::optional<int> TakeFromSurvey(const ConvertOptions& options, const Parameter
                  download.Shown().c_str(), why_not.c_str());
     return 1;
   }
-  chosen.Labels = options.Labels ? *options.Labels : suggested->Labels;
-  chosen.LabelLength = options.LabelLength ? *options.LabelLength : suggested->LabelLength;
-  chosen.DataColumn = options.DataColumn ? *options.DataColumn : suggested->DataColumn;
-  chosen.Layout = suggested->Layout;
-  std::string from;
-  if (!options.LabelLength) from += "-w";
-  if (!options.DataColumn) from += std::string(from.empty() ? "" : ", ") + "-c";
-  if (!options.Labels) from += std::string(from.empty() ? "" : ", ") + "-l";
-  if (auto refusal = CheckParameters(chosen.Labels, chosen.LabelLength, chosen.DataColumn)) {
-    refusal->Message += " (" + from + " from the survey of the download)";
+  plan = PlanFormRules(options.Labels, options.LabelLength, options.DataColumn, &*suggested);
+  const FormParameters& form = *plan.form;
+  if (auto refusal = CheckParameters(form.labels, form.label_length, form.data_column)) {
+    refusal->Message += " (" + plan.from_survey + " from the survey of the download)";
     return Refuse(*refusal);
   }
   // Also with -q: a script's log shows what its conversion used.
-  std::fprintf(stderr, "citeweld: using -w %d -c %d -l %s (%s from the survey)\n",
-               chosen.LabelLength, chosen.DataColumn, Joined(chosen.Labels, ",").c_str(),
-               from.c_str());
+  std::fprintf(stderr, "citeweld: using %s (%s from the survey)\n", plan.Using().c_str(),
+               plan.from_survey.c_str());
   return std::nullopt;
 }
 
@@ -128,13 +111,10 @@ int ConvertByFormRules(const ConvertOptions& options, const ParameterSurvey& sur
   ConvertInput download(options.Download());
   if (RefuseOutputIsDownload(options.Output, download)) return 2;
   OutputTarget::Check(options.Output);
-  Parameters chosen;
-  if (options.Labels && options.LabelLength && options.DataColumn) {
-    chosen = {*options.Labels, *options.LabelLength, *options.DataColumn, std::nullopt};
-  } else if (const auto status = TakeFromSurvey(options, survey, download, chosen)) {
-    return *status;
-  }
-  const PassSettings settings(chosen.Labels, chosen.LabelLength, chosen.DataColumn);
+  DownloadPlan plan;
+  if (const auto status = PlanRun(options, survey, download, plan)) return *status;
+  const FormParameters& form = *plan.form;
+  const PassSettings settings(form.labels, form.label_length, form.data_column);
   // The account comes from the judge, which reads the download once more.
   if (!options.Quiet) {
     ProgressLine copying(::isatty(STDERR_FILENO), ProgressLine::Reading::kCopy);
@@ -143,7 +123,7 @@ int ConvertByFormRules(const ConvertOptions& options, const ParameterSurvey& sur
   OutputTarget output(options.Output);
   PassStats stats;
   JudgeCounts judged;
-  RunPasses(options, download.Input(), settings, output, stats, JudgedLayout(chosen),
+  RunPasses(options, download.Input(), settings, output, stats, plan.layout,
             options.Quiet ? nullptr : &judged);
   output.Commit();
   if (!options.Quiet) {

@@ -44,6 +44,10 @@ std::vector<const NamedField*> RequestedFields(const PlanRequest& request) {
 }
 
 std::string DownloadPlan::Using() const {
+  if (form) {
+    return "-w " + std::to_string(form->label_length) + " -c " + std::to_string(form->data_column) +
+           " -l " + Joined(form->labels, ",");
+  }
   std::string text = "-w " + std::to_string(layout.label_length) + " -c " +
                      std::to_string(layout.data_column);
   if (!layout.opening_tag.empty() && !layout.RecordsByBlankLines()) {
@@ -51,6 +55,29 @@ std::string DownloadPlan::Using() const {
   }
   if (!fields) text += " -l " + Joined(tags, ",");
   return text;
+}
+
+DownloadPlan PlanFormRules(const std::optional<std::vector<std::string>>& labels,
+                           std::optional<int> label_length, std::optional<int> data_column,
+                           const SuggestedParameters* suggested) {
+  DownloadPlan plan;
+  FormParameters& form = plan.form.emplace();
+  form.labels = labels ? *labels : suggested->Labels;
+  form.label_length = label_length ? *label_length : suggested->LabelLength;
+  form.data_column = data_column ? *data_column : suggested->DataColumn;
+  plan.surveyed = suggested != nullptr;
+  if (suggested != nullptr && suggested->Layout) {
+    plan.layout = *suggested->Layout;
+  } else {
+    plan.layout = LayoutFromColumns(form.label_length, form.data_column, form.labels.front());
+  }
+  const auto note = [&plan](bool given, const char* option) {
+    if (!given) plan.from_survey += std::string(plan.from_survey.empty() ? "" : ", ") + option;
+  };
+  note(label_length.has_value(), "-w");
+  note(data_column.has_value(), "-c");
+  note(labels.has_value(), "-l");
+  return plan;
 }
 
 DownloadPlan DownloadPlan::For(const std::vector<const NamedField*>& named,
