@@ -204,6 +204,7 @@ class Surveyor {
           layout.kind == TagLayout::Kind::kBlank && TagLayout::OneValuePerLine(row.tag);
       if (row.max_repeats > 1 || one_per_line) plan.repeating.push_back(row.tag);
     }
+    plan.records = layout.kind == TagLayout::Kind::kRefer ? tally_->Blocks() : found_.citations;
     plan.fields = DefaultFields(layout, found_.tags);
     for (const DefaultField& field : plan.fields) {
       plan.labels.insert(plan.labels.end(), field.tags.begin(), field.tags.end());
@@ -243,7 +244,9 @@ class Surveyor {
     found_.lists_tried = searched_.lists_tried;
     for (const SearchResult::LeftOut& l : searched_.left_out) {
       found_.left_out.push_back({kWantedFieldNames[l.field], l.tags, l.lists, l.best.right,
-                                 ShortOf(l.best, found_.trial)});
+                                 ShortOf(l.best, found_.trial), trial_->Labels(l.best.tags),
+                                 l.best.wanted_whole,
+                                 l.best.field_whole[static_cast<std::size_t>(l.field)]});
     }
     return true;
   }
