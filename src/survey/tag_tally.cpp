@@ -106,12 +106,12 @@ void TagTally::Absorb(const TagTally& next) {
     last_owner_ = next.last_owner_ >= 0 ? global[static_cast<std::size_t>(next.last_owner_)] : -1;
   }
   // Next's first block continues one open here.
-  const bool nothing_yet = blocks_ == 0 && !met_block_end_;
+  const bool nothing_yet = blocks_ == 0 && !met_blank_;
   blocks_ += next.blocks_;
   if (in_block_ && next.first_block_open_) --blocks_;
   if (nothing_yet) first_block_open_ = next.first_block_open_;
-  if (next.met_block_end_ || next.blocks_ > 0) in_block_ = next.in_block_;
-  met_block_end_ = met_block_end_ || next.met_block_end_;
+  if (next.met_blank_ || next.blocks_ > 0) in_block_ = next.in_block_;
+  met_blank_ = met_blank_ || next.met_blank_;
   last_key_ = LabelKey();
   last_index_ = -1;
 }

@@ -47,9 +47,9 @@ class TagTally {
       AddLabel(shape, head);
       return;
     }
-    if (in_block_ && (shape.kind == LineKind::kBlank || (refer_ && BlanksAndTabs(shape, head)))) {
+    if (shape.kind == LineKind::kBlank || (refer_ && BlanksAndTabs(shape, head))) {
       in_block_ = false;
-      met_block_end_ = true;
+      met_blank_ = true;
     }
     if (shape.kind == LineKind::kIndented) {
       if (!seen_other_than_indented_) ++leading_continuations_;
@@ -119,7 +119,7 @@ class TagTally {
   }
   void StartBlock() {
     in_block_ = true;
-    if (!met_block_end_ && blocks_ == 0) first_block_open_ = true;
+    if (!met_blank_ && blocks_ == 0) first_block_open_ = true;
     ++blocks_;
   }
   // A line of blanks and tabs, which the reading by tag takes as blank (its
@@ -155,12 +155,12 @@ class TagTally {
   std::uint64_t untabled_lines_ = 0;
   std::array<std::uint64_t, 65> indents_{};  // by indent, the last for 64 and more
   // Blocks from a tag line to a blank line: counted, whether the last is
-  // open, whether a blank line ended one, and whether the first began
-  // before any blank line (for Absorb: it continues a block open before).
+  // open, whether a blank line was met, and whether the first began before
+  // any blank line (for Absorb: it continues a block open before).
   bool refer_ = false;
   std::uint64_t blocks_ = 0;
   bool in_block_ = false;
-  bool met_block_end_ = false;
+  bool met_blank_ = false;
   bool first_block_open_ = false;
 };
 

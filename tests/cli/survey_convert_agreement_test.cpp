@@ -118,6 +118,24 @@ TEST(SurveyConvertAgreementTest, EveryListTheSurveyPrints) {
   }
   dir.WriteFile("left-out.ris", text);
   paths.push_back(dir.path() / "left-out.ris");
+  // Lines whose bytes past the tag decide what the passes or the reading by
+  // tag make of them: indents shorter than the label and longer than 16, a
+  // tab, values of blanks only.
+  text.clear();
+  for (int i = 0; i < 30; ++i) {
+    text += "TY  - JOUR\nAU  - Marsh, A\nAU  - Okafor, B\nTI  - Title " + std::to_string(i) + "\n";
+    if (i % 3 == 0) text += "   The rest of the title\n";
+    if (i % 4 == 0) text += "\tA continuation after a tab\n";
+    if (i % 5 == 0) text += "\t\t\n";
+    text += "T2  - Journal\n";
+    text += i % 6 == 0 ? "AB  -      \n" : "AB  - Abstract\n";
+    if (i % 7 == 0) text += "  " + std::string(30, 'x') + "\n";
+    if (i % 8 == 0) text += std::string(20, ' ') + "deep\n";
+    if (i % 9 == 0) text += "DA  -" + std::string(30, ' ') + "\n";
+    text += "DA  - 2020\nDO  - 10.1/" + std::to_string(i) + "\nER  - \n\n";
+  }
+  dir.WriteFile("odd-lines.ris", text);
+  paths.push_back(dir.path() / "odd-lines.ris");
   std::size_t lists = 0, left_out = 0;
   for (const fs::path& path : paths) {
     const SurveyFindings f = SurveyFile(path.string());

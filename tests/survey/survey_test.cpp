@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "by_tag/tag_reader.h"
+#include "engine/byte_order_mark.h"
 #include "support/temp_dir.h"
 
 namespace citeweld {
@@ -389,6 +391,17 @@ TEST(SurveyTest, ExplainsEachFault) {
   }
 }
 
+// The records of the reading by tag of `bytes`.
+std::uint64_t RecordsByTag(const std::string& bytes, const TagLayout& layout) {
+  MemorySource source(bytes);
+  DownloadText text(source);
+  TagReader reader(text.reader(), layout, {});
+  TaggedRecord record;
+  while (reader.Next(record)) {
+  }
+  return reader.Counts().records;
+}
+
 TEST(SurveyTest, ReadingInPartsFindsTheSame) {
   // Every sample, a download that mixes line ends and ends in a Ctrl-Z in
   // its last part, and one whose later part meets more tags than the table
@@ -418,20 +431,39 @@ TEST(SurveyTest, ReadingInPartsFindsTheSame) {
     many_tags += "PMID- " + std::to_string(i) + "\nTI  - " + std::string(3000, 'a') + "\n\n";
   }
   dir.WriteFile("many-tags.txt", many_tags);
+  // Refer records of 1 to 9 lines, some ended by a line of a tab and
+  // blanks, some not opened by the opening tag.
+  std::string refer;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 4 != 3) refer += "%0 Journal Article\n";
+    for (int n = 0; n < i % 9; ++n) refer += "%A Author " + std::to_string(n) + "\n";
+    refer += "%T Title\n" + std::string(i % 5 == 0 ? " \t \n" : "\n");
+  }
+  dir.WriteFile("refer.txt", refer);
   std::vector<std::string> paths = {(dir.path() / "mixed.txt").string(),
                                     (dir.path() / "many-tags.txt").string(),
-                                    Fixture("wos-plaintext.txt")};
+                                    (dir.path() / "refer.txt").string(),
+                                    Fixture("wos-plaintext.txt"),
+                                    Fixture("refer-two-openers.txt")};
   for (const auto& entry : fs::directory_iterator(CITEWELD_SAMPLES_DIR)) {
     if (entry.path().extension() != ".md") paths.push_back(entry.path().string());
   }
   for (const std::string& path : paths) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    const std::string whole = SurveyJson(SurveyText(bytes), "x");
-    const std::string parts = SurveyJson(SurveyFile(path, plan), "x");
+    const SurveyFindings in_one_piece = SurveyText(bytes);
+    const SurveyFindings in_parts = SurveyFile(path, plan);
+    const std::string whole = SurveyJson(in_one_piece, "x");
+    const std::string parts = SurveyJson(in_parts, "x");
     // The labels are tried on the first part only, so the suggestions may differ.
     EXPECT_EQ(parts.substr(0, parts.find("\"suggested\"")),
               whole.substr(0, whole.find("\"suggested\"")))
+        << path;
+    ASSERT_EQ(in_parts.by_tag.has_value(), in_one_piece.by_tag.has_value()) << path;
+    if (!in_one_piece.by_tag) continue;
+    // The records the reading by tag writes, counted however the file is cut.
+    EXPECT_EQ(in_parts.by_tag->records, in_one_piece.by_tag->records) << path;
+    EXPECT_EQ(in_one_piece.by_tag->records, RecordsByTag(bytes, in_one_piece.by_tag->layout))
         << path;
   }
 }
