@@ -2,7 +2,6 @@
 // and lists made from the records' own order, then single changes to the
 // best of them, then the finalists tried on every citation.
 #include <algorithm>
-#include <map>
 
 #include "survey/label_trial.h"
 #include "survey/list_search.h"

@@ -15,8 +15,10 @@
 namespace citeweld {
 namespace {
 
-// Threads that help with a round of trials on the first citations.
+// Threads that help with a round of trials on the first citations, and
+// with trials on every citation.
 constexpr std::size_t kTrialThreads = 3;
+constexpr std::size_t kFullTrialThreads = 1;
 constexpr std::size_t kFields = kWantedFields;
 
 // The wanted fields among `tags`, into the outcome.
@@ -96,6 +98,9 @@ LabelTrial::LabelTrial(const SurveySample& sample, const Layout& layout, const T
       tag_layout_(TagLayoutOf(layout, tally)),
       marked_(MarkSample(sample, layout, tally)),
       truth_(ReadByTag(marked_, layout, tally)) {
+  for (const std::string& tag : marked_.tags) {
+    field_of_tag_.push_back(WantedFieldIn(tag, tag_layout_));
+  }
   NoteRecords();
 }
 
@@ -127,10 +132,6 @@ void LabelTrial::NoteRecords() {
   while (c <= marked_.citations) records_within_[c++] = count;
 }
 
-int LabelTrial::Wanted(int tag) const {
-  return WantedFieldIn(marked_.tags[static_cast<std::size_t>(tag)], tag_layout_);
-}
-
 std::vector<std::string> LabelTrial::Labels(const std::vector<int>& tags) const {
   std::vector<std::string> labels;
   for (int tag : tags) labels.push_back(marked_.tags[static_cast<std::size_t>(tag)]);
@@ -147,10 +148,12 @@ std::vector<TrialOutcome> LabelTrial::TryAll(const std::vector<std::vector<int>>
   std::vector<TrialOutcome> outcomes(lists.size());
   std::atomic<std::size_t> next{0};
   // A thread is worth its start for 8 lists on the first citations, for
-  // one on many.
-  const std::size_t per_thread = citations > kScreenCitations ? 1 : 8;
-  const std::size_t helpers =
-      std::min(kTrialThreads, lists.empty() ? 0 : (lists.size() - 1) / per_thread);
+  // one on many; but each trial on every citation holds its work file, so
+  // only one helps with those.
+  const bool full = citations > kScreenCitations;
+  const std::size_t per_thread = full ? 1 : 8;
+  const std::size_t helpers = std::min(full ? kFullTrialThreads : kTrialThreads,
+                                       lists.empty() ? 0 : (lists.size() - 1) / per_thread);
   std::vector<std::exception_ptr> failures(helpers + 1);
   // Takes lists until none is left; a failure stops every worker.
   const auto work = [&](std::string& memory, std::size_t worker) {

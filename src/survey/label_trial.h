@@ -86,7 +86,7 @@ class LabelTrial {
   SearchResult Search(std::string& why_not) const;
 
   /// The wanted field a tag holds in this download's layout, or -1.
-  int Wanted(int tag) const;
+  int Wanted(int tag) const { return field_of_tag_[static_cast<std::size_t>(tag)]; }
 
   /// The tag that closes the records, or empty.
   const std::string& EndTag() const { return tag_layout_.end_tag; }
@@ -110,6 +110,7 @@ class LabelTrial {
   // records need not begin at an opening line).
   std::vector<std::size_t> records_within_;
   std::vector<unsigned> fields_in_record_;  // per record: its wanted fields with a value
+  std::vector<int> field_of_tag_;           // per tag: Wanted()
   mutable std::string work_;   // the work file's memory, for Try
 };
 

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,14 +44,17 @@ Account ConvertWith(const std::string& path, const SuggestedParameters& p) {
       });
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 0) << err;
+  // "citeweld: N rows written to OUT for M records; ..."
   Account account;
-  std::smatch m;
-  if (std::regex_search(err, m, std::regex("citeweld: (\\d+) rows? written to .* for (\\d+) records?;"))) {
-    account.rows = std::stoul(m[1]);
-    account.records = std::stoul(m[2]);
-  } else {
+  const std::size_t written = err.find(" written to ");
+  const std::size_t records = err.find(" for ", written);
+  if (!err.starts_with("citeweld: ") || written == std::string::npos ||
+      records == std::string::npos) {
     ADD_FAILURE() << "no account: " << err;
+    return account;
   }
+  account.rows = std::stoul(err.substr(std::string("citeweld: ").size()));
+  account.records = std::stoul(err.substr(records + 5));
   const std::string prefix = "citeweld: warning: ";
   for (std::size_t at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at)) {
     at += prefix.size();
