@@ -11,27 +11,15 @@ namespace {
 // data column and two more, further blanks change nothing the passes decide.
 constexpr std::uint32_t kBlanksKept = 40;
 
-void AppendMarker(std::string& skeleton, std::size_t line) {
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + line % 10);
-    line /= 10;
-  } while (line > 0);
-  *--p = '@';
-  skeleton.append(p, static_cast<std::size_t>(end - p));
-}
-
 // The line as the passes and the reading by tag see it: its first `kept`
 // bytes as they are, since pass one compares the first L + 1 of them with
 // the packed labels (a continuation line's first letters too), pass two
 // the first L, the last field's end the first C + 2 and the reading by tag
-// the tag and where the data begins; then, for a longer line, a marker
+// the tag and where the data begins; then, for a longer line, a marker ("@")
 // where it has more text and a blank where it has only blanks and tabs, so
 // that its length and whether it has data there decide as before.
-void AppendMarked(std::string& skeleton, const SurveySample::Line& line, std::size_t number,
-                  std::size_t kept, MarkedSample::Line& info) {
+void AppendMarked(std::string& skeleton, const SurveySample::Line& line, std::size_t kept,
+                  MarkedSample::Line& info) {
   if (line.shape.kind == LineKind::kBlank) {
     skeleton.append(std::min(line.length, kBlanksKept), ' ');
     skeleton += '\n';
@@ -49,7 +37,7 @@ void AppendMarked(std::string& skeleton, const SurveySample::Line& line, std::si
   }
   if (line.length > written) {
     if (line.text_end > written) {
-      AppendMarker(skeleton, number);
+      skeleton += '@';
       info.marked = true;
     } else {
       skeleton += ' ';
@@ -123,7 +111,7 @@ MarkedSample MarkSample(const SurveySample& sample, const Layout& layout, const 
     }
     info.owner = owner;
     info.citation = citation;
-    AppendMarked(m.skeleton, line, i, kept, info);
+    AppendMarked(m.skeleton, line, kept, info);
     if (info.opening) {
       opening_end.push_back(m.skeleton.size());
       // The opening line after the last citation tried is the last line needed.
