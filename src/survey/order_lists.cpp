@@ -26,19 +26,8 @@ OrderLists::OrderLists(const MarkedSample& marked, std::vector<int> candidates,
       candidates_(std::move(candidates)),
       place_(std::move(place)),
       field_(std::move(field)),
-      follower_(Followers(marked)) {
-  repeats_.assign(marked.tags.size(), false);
-  std::vector<std::size_t> lines(marked.tags.size(), 0), seen(marked.tags.size(), 0);
-  for (std::size_t c = 0; c < marked.citations; ++c) {
-    for (std::size_t l = marked.first_line[c]; l < marked.first_line[c + 1]; ++l) {
-      const MarkedSample::Line& line = marked.lines[l];
-      if (!line.label || line.tag < 0) continue;
-      const std::size_t tag = static_cast<std::size_t>(line.tag);
-      if (seen[tag] != c + 1) lines[tag] = 0;
-      seen[tag] = c + 1;
-      if (++lines[tag] > 1) repeats_[tag] = true;
-    }
-  }
+      follower_(Followers(marked)),
+      repeats_(Repeated(marked)) {
   const std::vector<std::size_t> continued = ContinuedIn(marked);
   for (const int tag : candidates_) {
     if (tag != end_tag_ && continued[static_cast<std::size_t>(tag)] > 0) continued_.push_back(tag);
@@ -49,7 +38,11 @@ OrderLists::OrderLists(const MarkedSample& marked, std::vector<int> candidates,
   if (continued_.size() > kMostContinued) continued_.resize(kMostContinued);
   by_place_ = candidates_;
   std::sort(by_place_.begin(), by_place_.end(), [&](int a, int b) { return Place(a) < Place(b); });
-  // Per field, its tags the commonest first, for Wanted().
+  ChooseTags(marked);
+}
+
+void OrderLists::ChooseTags(const MarkedSample& marked) {
+  // Per field, its tags the commonest first.
   for (std::size_t f = 0; f < static_cast<std::size_t>(kWantedFields); ++f) {
     std::vector<int> tags;
     for (const int tag : candidates_) {
@@ -91,9 +84,10 @@ std::vector<int> OrderLists::Fitted(std::vector<int> chosen, bool fill) const {
   std::vector<int> followers;
   for (const int tag : chosen) {
     const int next = follower_[static_cast<std::size_t>(tag)];
-    const bool allowed = next >= 0 && next != opening_ &&
-                         std::find(candidates_.begin(), candidates_.end(), next) != candidates_.end();
-    if (allowed) followers.push_back(next);
+    if (next < 0 || next == opening_) continue;
+    if (std::find(candidates_.begin(), candidates_.end(), next) != candidates_.end()) {
+      followers.push_back(next);
+    }
   }
   // Every tag before the last chosen one that repeats in a record.
   int repeated = -1;

@@ -39,6 +39,9 @@ class OrderLists {
   std::vector<std::vector<int>> Continued(const std::vector<int>& list) const;
 
  private:
+  // The choices of tags for each wanted field the candidates hold, at most
+  // kMaxWantedLists lists in all.
+  void ChooseTags(const MarkedSample& marked);
   // The list for the wanted tags `chosen`: with their followers and the end
   // tag, and with `fill`, every tag before the last of them that repeats
   // (nothing when none does); without the followers, then the end tag,
@@ -55,9 +58,9 @@ class OrderLists {
   const std::vector<int> place_;
   const std::vector<int> field_;
   const std::vector<int> follower_;
+  const std::vector<bool> repeats_;  // per tag: more than one line in some citation tried
   std::vector<int> continued_;  // candidates with continuation lines, the most continued first
   std::vector<int> by_place_;   // the candidates in the order of the records
-  std::vector<bool> repeats_;   // per tag: more than one line of it in some citation tried
   // Per wanted field the download has: the tags it may be listed with.
   std::vector<std::vector<std::vector<int>>> choices_;
 };

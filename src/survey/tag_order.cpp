@@ -101,6 +101,22 @@ std::vector<int> Followers(const MarkedSample& m) {
   return follower;
 }
 
+std::vector<bool> Repeated(const MarkedSample& m) {
+  std::vector<bool> repeated(m.tags.size(), false);
+  std::vector<std::size_t> lines(m.tags.size(), 0), seen_in(m.tags.size(), 0);
+  for (std::size_t c = 0; c < m.citations; ++c) {
+    for (std::size_t l = m.first_line[c]; l < m.first_line[c + 1]; ++l) {
+      const MarkedSample::Line& line = m.lines[l];
+      if (!line.label || line.tag < 0) continue;
+      const std::size_t tag = static_cast<std::size_t>(line.tag);
+      if (seen_in[tag] != c + 1) lines[tag] = 0;
+      seen_in[tag] = c + 1;
+      if (++lines[tag] > 1) repeated[tag] = true;
+    }
+  }
+  return repeated;
+}
+
 std::vector<std::size_t> ContinuedIn(const MarkedSample& m) {
   std::vector<std::size_t> continued(m.tags.size(), 0);
   std::vector<std::size_t> last(m.tags.size(), static_cast<std::size_t>(-1));
