@@ -49,6 +49,9 @@ TEST(SurveySearchTest, SuggestsTheListThatHoldsMostWantedFieldsWhole) {
        {"TY", "AU", "TI", "PY", "T2", "DO"}, 235, 47, 49},
       {"ris-wos-indented-abstracts.ris", "TY AU TI T2 DA DO, rated right though T2 took AB text",
        {"TY", "AU", "TI", "T2", "AB", "DA", "DO"}, 40, 8, 8},
+      // The 7 records without %U have no row: no list does better.
+      {"refer-two-openers.txt", "the same list, tried on 35 of the 42 records",
+       {"%U", "%0", "%A", "%T", "%J", "%D", "%R"}, 175, 35, 42},
   };
   for (const Case& c : cases) {
     const SurveyFindings f = SurveyFile(Fixture(c.name));
