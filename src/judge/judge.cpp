@@ -259,8 +259,15 @@ void Judge::CountFields(std::vector<int> field_of_label, std::size_t fields) {
 
 bool Judge::JudgeFields(const FormRowView& row, const Held& held) {
   bool whole = true;
+  const std::size_t labels = std::min(tags_.size(), row.fields.size());
+  if (field_of_label_.empty()) {
+    for (std::size_t label = 0; label < labels; ++label) {
+      JudgeField(label, row.fields[label], held, whole);
+    }
+    return whole;
+  }
   std::fill(field_whole_.begin(), field_whole_.end(), false);
-  for (std::size_t label = 0; label < tags_.size() && label < row.fields.size(); ++label) {
+  for (std::size_t label = 0; label < labels; ++label) {
     const std::uint64_t before = counts_.labels[label].whole;
     JudgeField(label, row.fields[label], held, whole);
     const int field = field_of_label_.empty() ? -1 : field_of_label_[label];
