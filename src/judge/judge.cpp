@@ -250,10 +250,32 @@ bool Judge::GatherExpected(const Held& own) {
   return has_last;
 }
 
+void Judge::CountFields(std::vector<int> field_of_label, std::size_t fields) {
+  field_of_label_ = std::move(field_of_label);
+  field_of_label_.resize(tags_.size(), -1);
+  counts_.fields_whole.assign(fields, 0);
+  field_whole_.assign(fields, false);
+}
+
 bool Judge::JudgeFields(const FormRowView& row, const Held& held) {
   bool whole = true;
-  for (std::size_t label = 0; label < tags_.size() && label < row.fields.size(); ++label) {
+  const std::size_t labels = std::min(tags_.size(), row.fields.size());
+  if (field_of_label_.empty()) {
+    for (std::size_t label = 0; label < labels; ++label) {
+      JudgeField(label, row.fields[label], held, whole);
+    }
+    return whole;
+  }
+  std::fill(field_whole_.begin(), field_whole_.end(), false);
+  for (std::size_t label = 0; label < labels; ++label) {
+    const std::uint64_t before = counts_.labels[label].whole;
     JudgeField(label, row.fields[label], held, whole);
+    const int field = field_of_label_.empty() ? -1 : field_of_label_[label];
+    if (field >= 0 && counts_.labels[label].whole > before &&
+        !field_whole_[static_cast<std::size_t>(field)]) {
+      field_whole_[static_cast<std::size_t>(field)] = true;
+      ++counts_.fields_whole[static_cast<std::size_t>(field)];
+    }
   }
   return whole;
 }

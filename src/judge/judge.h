@@ -91,6 +91,9 @@ struct JudgeCounts {
   std::uint64_t merged_after_last_label = 0;
   std::uint64_t stray_rows = 0;  ///< rows that begin outside every record or inside one's row
   std::vector<LabelVerdict> labels;
+  /// With Judge::CountFields: per field, the records in which a label of it
+  /// came out whole.
+  std::vector<std::uint64_t> fields_whole;
 };
 
 /// Compares, record by record, what the form's rules wrote with what the
@@ -111,6 +114,10 @@ class Judge {
   /// Judges only the first `records` records; the one after is read for
   /// the rows that run into it, but counts for nothing.
   void JudgeFirst(std::size_t records) { judged_records_ = records; }
+
+  /// Also counts, per record, the fields of which a label came out whole:
+  /// `field_of_label` gives each label's field, 0 to `fields` - 1, or -1.
+  void CountFields(std::vector<int> field_of_label, std::size_t fields);
 
   /// Judges the next row.
   void Row(const FormRowView& row);
@@ -166,6 +173,8 @@ class Judge {
   std::vector<std::vector<const TaggedRecord::Line*>> expected_;
   std::vector<std::uint64_t> actual_;
   std::vector<std::span<const std::uint64_t>> row_fields_;  // a FormRow's, as views
+  std::vector<int> field_of_label_;  // CountFields: each label's field, or -1
+  std::vector<bool> field_whole_;    // per field, in the row being judged
 };
 
 }  // namespace citeweld

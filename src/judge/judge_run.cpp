@@ -44,8 +44,7 @@ std::vector<std::string> TagsOfLabels(const std::vector<std::string>& labels) {
 }
 
 JudgeCounts JudgeFormRules(std::string_view text, const PassSettings& settings, TruthSource& truth,
-                           std::string& work, const std::vector<int>& tag_numbers,
-                           std::size_t records) {
+                           std::string& work, const JudgedRun& run) {
   PassStats stats;
   work.clear();
   {
@@ -56,8 +55,9 @@ JudgeCounts JudgeFormRules(std::string_view text, const PassSettings& settings, 
     std::int16_t counter = 0;
     CleanUpPass(reader, writer, settings, counter, {}, &stats);
   }
-  Judge judge(TagsOfLabels(settings.LabelList), settings.DataColumn, truth, tag_numbers);
-  judge.JudgeFirst(records);
+  Judge judge(TagsOfLabels(settings.LabelList), settings.DataColumn, truth, run.tag_numbers);
+  judge.JudgeFirst(run.records);
+  if (!run.field_of_label.empty()) judge.CountFields(run.field_of_label, run.fields);
   FormRowRecorder recorder(settings.LabelList.size(), judge);
   stats.Observer = &recorder;
   MemorySource work_source(work);

@@ -14,13 +14,22 @@ std::string TagOfLabel(const std::string& label);
 /// The tags of all the labels.
 std::vector<std::string> TagsOfLabels(const std::vector<std::string>& labels);
 
+/// How a run of the passes is judged.
+struct JudgedRun {
+  /// The truth's tag number of each label; empty: 0 to N - 1.
+  std::vector<int> tag_numbers;
+  /// Only the first records are judged.
+  std::size_t records = static_cast<std::size_t>(-1);
+  /// Fields counted whole per record (Judge::CountFields): each label's
+  /// field, or -1; empty: none.
+  std::vector<int> field_of_label;
+  std::size_t fields = 0;
+};
+
 /// Runs the form's two passes on `text` with `settings`, in turn and in
 /// memory (`work` keeps its memory for the next run), and judges every row
-/// against `truth`, whose tag numbers 0 to N - 1 are the labels' tags, or
-/// as `tag_numbers` says; only the first `records` records are judged.
-/// Throws the passes' failures.
+/// against `truth` as `run` says. Throws the passes' failures.
 JudgeCounts JudgeFormRules(std::string_view text, const PassSettings& settings, TruthSource& truth,
-                           std::string& work, const std::vector<int>& tag_numbers = {},
-                           std::size_t records = static_cast<std::size_t>(-1));
+                           std::string& work, const JudgedRun& run = {});
 
 }  // namespace citeweld

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,11 +18,17 @@ namespace citeweld {
 /// What trying one label list on the sample gave: the judge's figures.
 struct TrialOutcome {
   std::vector<int> tags;              ///< indexes into the tag table, in output order
-  std::size_t citations = 0;          ///< citations tried
+  std::size_t citations = 0;          ///< records judged: the citations tried
+  std::size_t rows = 0;               ///< rows the passes wrote
   std::size_t right = 0;              ///< records with a row of their own, every field whole
+  /// The score: (record, wanted field) pairs whole, a field counted once
+  /// however many of its tags are listed.
+  std::size_t wanted_whole = 0;
+  std::array<std::size_t, kWantedFields> field_whole{};  ///< per wanted field, the records
+  /// With `explain`: per wanted field, the records that have a value of it.
+  std::array<std::size_t, kWantedFields> field_held{};
   std::size_t wanted = 0;             ///< wanted fields (title, authors, source, year, DOI) listed
   unsigned wanted_mask = 0;           ///< which: the title the highest bit, the DOI the lowest
-  bool authors_last = false;          ///< the authors are the last label, joined by ", "
   std::size_t merged_rows = 0;        ///< records that ran into the row before
   std::size_t faults = 0;             ///< fields not whole, over every record and label
   std::size_t foreign_lines = 0;      ///< lines in a field not their own
@@ -69,7 +76,7 @@ class LabelTrial {
 
   /// Tries the lists on the first `citations` citations, side by side.
   std::vector<TrialOutcome> TryAll(const std::vector<std::vector<int>>& lists,
-                                   std::size_t citations) const;
+                                   std::size_t citations, bool explain = false) const;
 
   /// Searches label lists of up to 12 tags that the citations tried hold,
   /// the opening tag first, in the order of the records; returns the best,
@@ -79,7 +86,10 @@ class LabelTrial {
   SearchResult Search(std::string& why_not) const;
 
   /// The wanted field a tag holds in this download's layout, or -1.
-  int Wanted(int tag) const;
+  int Wanted(int tag) const { return field_of_tag_[static_cast<std::size_t>(tag)]; }
+
+  /// The tag that closes the records, or empty.
+  const std::string& EndTag() const { return tag_layout_.end_tag; }
 
   /// The labels of `tags`, as typed.
   std::vector<std::string> Labels(const std::vector<int>& tags) const;
@@ -89,22 +99,31 @@ class LabelTrial {
  private:
   TrialOutcome TryWith(const std::vector<int>& tags, std::size_t citations, bool explain,
                        std::string& work) const;
+  void NoteRecords();
 
   const TagLayout layout_;
   const TagLayout tag_layout_;
   MarkedSample marked_;
   StoredTruth truth_;          // the marked copy read by tag, every tag listed in table order
+  // Per number of citations tried: the records of the reading by tag that
+  // end before the text handed to the passes does (in the refer layout
+  // records need not begin at an opening line).
+  std::vector<std::size_t> records_within_;
+  std::vector<unsigned> fields_in_record_;  // per record: its wanted fields with a value
+  std::vector<int> field_of_tag_;           // per tag: Wanted()
   mutable std::string work_;   // the work file's memory, for Try
 };
 
-/// Better outcome first: more citations right, more wanted fields, the more
-/// wanted ones (title, then authors, source, year, DOI), the authors not
-/// last, fewer fields not whole, fewer lines in foreign fields, fewer rows
-/// of two citations, fewer labels.
+/// Better outcome first: a higher score (more wanted fields whole, record
+/// by record); then a list that holds a wanted field before one that holds
+/// none; then fewer rows with a fault (more citations right); then fewer
+/// labels; then the more wanted fields (title, then authors, source, year,
+/// DOI).
 bool Better(const TrialOutcome& a, const TrialOutcome& b);
 
-/// Why `worse` ranks below `best` though it gets as many citations right,
-/// in words ("leaves out the title"); empty when it gets fewer right.
+/// Why `worse` ranks below `best` though it scores as high, in words
+/// ("needs more labels", "leaves out the authors", or a tie broken by the
+/// tags' order); empty when it scores lower.
 std::string ShortOf(const TrialOutcome& worse, const TrialOutcome& best);
 
 }  // namespace citeweld

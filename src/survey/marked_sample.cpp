@@ -11,43 +11,36 @@ namespace {
 // data column and two more, further blanks change nothing the passes decide.
 constexpr std::uint32_t kBlanksKept = 40;
 
-// A byte kept in the marked copy: what the passes may compare with a label
-// (capitals, digits, blanks, a refer tag's "%") and the dash of a tag line,
-// which the reading by tag looks for. Every other byte becomes '~', which
-// no tag holds, so that no marker can be mistaken.
-char Sanitized(char c) {
-  return ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '%')
-             ? c
-             : '~';
-}
-
-void AppendMarker(std::string& skeleton, std::size_t line) {
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + line % 10);
-    line /= 10;
-  } while (line > 0);
-  *--p = '@';
-  skeleton.append(p, static_cast<std::size_t>(end - p));
-}
-
-// The line as the passes see it, its data replaced by a marker.
-void AppendMarked(std::string& skeleton, const SurveySample::Line& line, std::size_t number,
-                  std::size_t data_column, MarkedSample::Line& info) {
+// The line as the passes and the reading by tag see it: its first `kept`
+// bytes as they are, since pass one compares the first L + 1 of them with
+// the packed labels (a continuation line's first letters too), pass two
+// the first L, the last field's end the first C + 2 and the reading by tag
+// the tag and where the data begins; then, for a longer line, a marker ("@")
+// where it has more text and a blank where it has only blanks and tabs, so
+// that its length and whether it has data there decide as before.
+void AppendMarked(std::string& skeleton, const SurveySample::Line& line, std::size_t kept,
+                  MarkedSample::Line& info) {
   if (line.shape.kind == LineKind::kBlank) {
     skeleton.append(std::min(line.length, kBlanksKept), ' ');
-  } else if (line.head_size > 0 && line.head[0] == ' ') {
-    skeleton.append(std::min(line.shape.indent, kBlanksKept), ' ');
-    AppendMarker(skeleton, number);
-    info.marked = true;
-  } else {
-    const std::size_t keep = line.length >= data_column ? data_column - 1 : line.length;
-    for (std::size_t k = 0; k < keep && k < line.head_size; ++k) skeleton += Sanitized(line.head[k]);
-    if (line.length >= data_column) {
-      AppendMarker(skeleton, number);
+    skeleton += '\n';
+    return;
+  }
+  const std::size_t raw = std::min<std::size_t>({line.length, kept, line.head_size});
+  skeleton.append(line.head, raw);
+  std::size_t written = raw;
+  if (line.length > written && line.head[0] == ' ' &&
+      std::string_view(line.head, raw).find_first_not_of(' ') == std::string_view::npos) {
+    // An indent longer than what is kept: its blanks, as far as they matter.
+    const std::size_t blanks = std::min(line.shape.indent, kBlanksKept);
+    if (blanks > written) skeleton.append(blanks - written, ' ');
+    written = std::max<std::size_t>(written, blanks);
+  }
+  if (line.length > written) {
+    if (line.text_end > written) {
+      skeleton += '@';
       info.marked = true;
+    } else {
+      skeleton += ' ';
     }
   }
   skeleton += '\n';
@@ -88,7 +81,12 @@ MarkedSample MarkSample(const SurveySample& sample, const TagLayout& layout, con
                       static_cast<int>(i));
   }
   const auto& all_lines = sample.Lines();
-  const std::size_t data_column = static_cast<std::size_t>(layout.data_column);
+  // What the passes and the reading by tag decide from: the first C + 2
+  // bytes (L + 1 where that is more), as far as the sample keeps them.
+  const std::size_t kept =
+      std::min(std::max<std::size_t>(static_cast<std::size_t>(layout.data_column) + 2,
+                                     static_cast<std::size_t>(layout.label_length) + 1),
+               SurveySample::kHeadBytes);
   std::size_t count = all_lines.size();
   m.lines.reserve(count);
   m.skeleton.reserve(count * 10);
@@ -113,7 +111,7 @@ MarkedSample MarkSample(const SurveySample& sample, const TagLayout& layout, con
     }
     info.owner = owner;
     info.citation = citation;
-    AppendMarked(m.skeleton, line, i, data_column, info);
+    AppendMarked(m.skeleton, line, kept, info);
     if (info.opening) {
       opening_end.push_back(m.skeleton.size());
       // The opening line after the last citation tried is the last line needed.

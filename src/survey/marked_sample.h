@@ -10,11 +10,12 @@
 
 namespace citeweld {
 
-/// The sample as the label trials hand it to the passes: every line with
-/// its data replaced by a marker that names the line ("@123"). The passes
-/// decide from a line's first columns, its blanks and its length only, so
-/// they decide as on the real text, and the markers in a field tell which
-/// lines it came from.
+/// The sample as the label trials hand it to the passes: every line cut to
+/// the first bytes that the passes and the reading by tag decide from,
+/// with a marker ("@") where it had more text. They decide from those
+/// bytes, a line's length and whether it has text past them only, so they
+/// decide as on the real text; the judge knows each field's lines by their
+/// numbers.
 struct MarkedSample {
   /// At most this many citations are tried.
   static constexpr std::size_t kMaxCitations = 2000;
@@ -26,7 +27,7 @@ struct MarkedSample {
     int citation = -1;  // -1 before the first citation
     LineKind kind = LineKind::kOther;
     bool label = false;
-    bool marked = false;  // carries a marker, so its text shows in the output
+    bool marked = false;  // cut short, with a marker for the text past its first bytes
     bool opening = false;
   };
 

@@ -206,6 +206,7 @@ class Surveyor {
         plan.repeating.push_back(row.tag);
       }
     }
+    plan.records = layout.kind == TagLayout::Kind::kRefer ? tally_->Blocks() : found_.citations;
     plan.fields = DefaultFields(layout, found_.tags);
     for (std::size_t f = 0; f < plan.fields.size() && f < CommonFields().size(); ++f) {
       for (const std::string& tag : plan.fields[f].tags) {
@@ -249,7 +250,9 @@ class Surveyor {
     found_.lists_tried = searched_.lists_tried;
     for (const SearchResult::LeftOut& l : searched_.left_out) {
       found_.left_out.push_back({kWantedFieldNames[l.field], l.tags, l.lists, l.best.right,
-                                 ShortOf(l.best, found_.trial)});
+                                 ShortOf(l.best, found_.trial), trial_->Labels(l.best.tags),
+                                 l.best.wanted_whole,
+                                 l.best.field_whole[static_cast<std::size_t>(l.field)]});
     }
     return true;
   }

@@ -43,6 +43,9 @@ struct TagReadingPlan {
   TagLayout layout;                  ///< with its opening tag, and end tag where it has one
   std::vector<DefaultField> fields;  ///< the fields asked for first that the download has
   std::vector<std::string> labels;   ///< their tags, in order: what convert lists by default
+  /// The records it writes: in the refer layout, from a tag line to a
+  /// blank line, whichever tag opens them; else the citations.
+  std::uint64_t records = 0;
   /// Tags that can hold more than one value in a record: found more than
   /// once in one, or read one value per line.
   std::vector<std::string> repeating;
@@ -74,7 +77,10 @@ struct SurveyFindings {
     std::vector<std::string> tags;  ///< its tags in the download
     std::size_t lists = 0;          ///< lists tried that hold it
     std::size_t best_right = 0;     ///< the citations the best of them gets right
-    std::string short_of;           ///< why it is not suggested, if not for best_right
+    std::string short_of;           ///< why it is not suggested, if not for its score
+    std::vector<std::string> best_labels;  ///< the best of them, as typed
+    std::size_t best_score = 0;            ///< its score (TrialOutcome::wanted_whole)
+    std::size_t best_field_whole = 0;      ///< the citations in which it has the field whole
   };
   std::vector<LeftOut> left_out;
   std::size_t lists_tried = 0;  ///< label lists the search tried

@@ -100,7 +100,18 @@ std::string Suggested(const SurveyFindings& f) {
     left_out.push_back("{\"field\": " + JsonString(l.field) + ", \"tags\": " + Strings(l.tags) +
                        ", \"lists_tried\": " + Number(l.lists) +
                        ", \"best_right\": " + Number(l.best_right) +
-                       ", \"short_of\": " + JsonString(l.short_of) + "}");
+                       ", \"short_of\": " + JsonString(l.short_of) +
+                       ", \"best_labels\": " + Strings(l.best_labels) +
+                       ", \"best_score\": " + Number(l.best_score) +
+                       ", \"best_field_whole\": " + Number(l.best_field_whole) + "}");
+  }
+  // The score field by field: the citations with a value, and with it whole.
+  std::vector<std::string> fields;
+  for (std::size_t i = 0; i < f.trial.field_held.size(); ++i) {
+    if (f.trial.field_held[i] == 0) continue;
+    fields.push_back("{\"field\": " + JsonString(kWantedFieldNames[i]) +
+                     ", \"held\": " + Number(f.trial.field_held[i]) +
+                     ", \"whole\": " + Number(f.trial.field_whole[i]) + "}");
   }
   std::vector<std::string> lacking;
   for (const auto& [tag, with] : f.lacking) {
@@ -110,6 +121,7 @@ std::string Suggested(const SurveyFindings& f) {
          ", \"data_column\": " + Number(s.DataColumn) + ", \"labels\": " + Strings(s.Labels) +
          ", \"citations_tried\": " + Number(f.trial.citations) +
          ", \"citations_right\": " + Number(f.trial.right) +
+         ", \"score\": " + Number(f.trial.wanted_whole) + ", \"fields\": " + List(fields) +
          ", \"warnings\": " + Strings(f.trial.warnings) + ", \"left_out\": " + List(left_out) +
          ", \"lacking\": " + List(lacking) + ", \"lists_tried\": " + Number(f.lists_tried) + "}";
 }
@@ -127,6 +139,7 @@ std::string SuggestedByTag(const TagReadingPlan& plan) {
   const TagLayout& l = plan.layout;
   return "{\"opening_tag\": " + JsonString(l.opening_tag) +
          ", \"end_tag\": " + (l.end_tag.empty() ? "null" : JsonString(l.end_tag)) +
+         ", \"records\": " + Number(plan.records) +
          ", \"labels\": " + Strings(plan.labels) + "}";
 }
 

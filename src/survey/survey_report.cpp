@@ -136,13 +136,13 @@ std::string SourcesText(const NamedField& named, const TagLayout& layout,
 
 // The common fields: the command, the records, and the tags that fill
 // each field; then the reading by tag.
-std::string ByTagPart(const TagReadingPlan& plan, const SurveyFindings& f, const std::string& name) {
+std::string ByTagPart(const TagReadingPlan& plan, const std::string& name) {
   std::string r = "Suggested  citeweld convert " + ShellWord(name) + " " + ShellWord(OutputName(name)) +
                   "\n";
   const TagLayout& l = plan.layout;
   r += "  writes the common fields, each the same in every layout: one row per record, every "
        "value whole\n";
-  r += "  records    " + Count(f.citations) + ", each from " +
+  r += "  records    " + Count(plan.records) + ", each from " +
        (l.RecordsByBlankLines()
             ? std::string("a tag line to a blank line")
             : l.opening_tag + " to " + (l.end_tag.empty() ? "the next " + l.opening_tag : l.end_tag)) +
@@ -166,6 +166,27 @@ std::string ByTagPart(const TagReadingPlan& plan, const SurveyFindings& f, const
   return r;
 }
 
+// The score of a list tried on every citation, field by field: a wanted
+// field whole in a citation counts one.
+std::string ScoreLine(const TrialOutcome& t) {
+  std::size_t held = 0;
+  std::vector<std::string> fields;
+  for (std::size_t f = 0; f < t.field_held.size(); ++f) {
+    if (t.field_held[f] == 0) continue;
+    held += t.field_held[f];
+    const bool listed = (t.wanted_mask & (16u >> f)) != 0;
+    fields.push_back(std::string(kWantedFieldNames[f]) +
+                     (listed ? " " + Count(t.field_whole[f]) + " of " + Count(t.field_held[f])
+                             : " left out"));
+  }
+  if (held == 0) {
+    return "  score 0: the citations hold none of the title, authors, source, year and DOI\n";
+  }
+  return Wrapped("  score " + Count(t.wanted_whole) + " of " + Count(held) +
+                     ", one for each field whole in a citation: ",
+                 fields, 4);
+}
+
 // The parameters for the form, how they fared, and what they leave out.
 std::string SuggestionPart(const SurveyFindings& f, const std::string& name) {
   const SuggestedParameters& s = *f.suggested;
@@ -180,11 +201,12 @@ std::string SuggestionPart(const SurveyFindings& f, const std::string& name) {
   const TrialOutcome& t = f.trial;
   const std::string citations =
       Count(t.citations) + (t.citations == 1 ? " citation" : " citations");
-  const std::string tried = t.citations == f.citations
+  const std::string tried = t.citations == (f.by_tag ? f.by_tag->records : f.citations)
                                 ? (t.citations == 1 ? "the one citation" : "all " + citations)
                                 : "the first " + citations;
   r += "  tried on " + tried + ": " + Count(t.right) +
        " right (one row each, every field its own text)\n";
+  r += ScoreLine(t);
   for (const std::string& warning : t.warnings) r += "  warning: " + warning + "\n";
   if (!f.lacking.empty()) {
     std::vector<std::string> tags;
@@ -201,8 +223,10 @@ std::string SuggestionPart(const SurveyFindings& f, const std::string& name) {
       continue;
     }
     r += "of " + Count(l.lists) + (l.lists == 1 ? " list" : " lists") + " tried that hold " + them +
-         ", the best gets " + Count(l.best_right) + " of " + Count(t.citations) + " right" +
-         (l.short_of.empty() ? "" : " but " + l.short_of) + "\n";
+         ", the best, " + Joined(l.best_labels, " ") + ", scores " + Count(l.best_score) + ", the " +
+         l.field + " whole in " + Count(l.best_field_whole) + ", and gets " + Count(l.best_right) +
+         " of " + Count(t.citations) + " right" + (l.short_of.empty() ? "" : ", but " + l.short_of) +
+         "\n";
   }
   r += "  " + Count(f.lists_tried) + (f.lists_tried == 1 ? " label list" : " label lists") + " tried\n";
   return r;
@@ -220,7 +244,7 @@ std::string SurveyReport(const SurveyFindings& f, const std::string& name) {
   r += LayoutPart(f);
   r += TagTable(f);
   if (!f.by_tag) return r + "Suggested  nothing: " + f.no_suggestion + "\n";
-  r += ByTagPart(*f.by_tag, f, name);
+  r += ByTagPart(*f.by_tag, name);
   const std::string caution = FormCaution(f.layout.data_column);
   if (!f.suggested) {
     r += "Form       nothing: " + f.no_suggestion + "\n";

@@ -14,6 +14,14 @@ void SurveySample::AddLine(const ScannedLine& line, const LineShape& shape) {
   kept.shape = shape;
   kept.head_size = static_cast<std::uint8_t>(std::min(line.head.size(), kHeadBytes));
   std::copy_n(line.head.data(), kept.head_size, kept.head);
+  // Where the text ends, for a copy of the line that keeps only its head.
+  std::size_t end = line.head.size();
+  if (line.length > end && !line.all_blank_beyond_head) {
+    end = kTextFurther;
+  } else {
+    while (end > 0 && (line.head[end - 1] == ' ' || line.head[end - 1] == '\t')) --end;
+  }
+  kept.text_end = static_cast<std::uint8_t>(std::min<std::size_t>(end, kTextFurther));
   lines_.push_back(kept);
 }
 

@@ -20,11 +20,15 @@ class SurveySample {
   static constexpr std::size_t kMaxLines = std::size_t{1} << 17;
   /// Bytes of a line kept: enough for any tag column and its dash.
   static constexpr std::size_t kHeadBytes = 16;
+  static constexpr std::uint8_t kTextFurther = 255;
 
   struct Line {
     std::uint32_t length = 0;  // capped at 2^32 - 1
     LineShape shape;
     std::uint8_t head_size = 0;
+    /// Bytes up to the last that is neither a blank nor a tab, at most
+    /// kTextFurther, which also stands for text past the head.
+    std::uint8_t text_end = 0;
     char head[kHeadBytes] = {};
     std::string_view Head() const { return {head, head_size}; }
   };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <utility>
 
 namespace citeweld {
 namespace {
@@ -67,6 +69,67 @@ std::vector<int> RecordOrder(const MarkedSample& m, const std::vector<int>& tags
     place[static_cast<std::size_t>(tags[order[at]])] = static_cast<int>(at);
   }
   return place;
+}
+
+std::vector<int> Followers(const MarkedSample& m) {
+  const std::size_t tags = m.tags.size();
+  // Per pair, the citations in which the second tag follows the first, and
+  // the last citation counted (plus one), so that each counts once.
+  std::map<std::pair<int, int>, std::pair<std::size_t, std::size_t>> follows;
+  for (std::size_t c = 0; c < m.citations; ++c) {
+    int before = -1;
+    for (std::size_t l = m.first_line[c]; l < m.first_line[c + 1]; ++l) {
+      const MarkedSample::Line& line = m.lines[l];
+      if (!line.label || line.tag == before) continue;
+      if (before >= 0 && line.tag >= 0) {
+        auto& [citations, counted] = follows.try_emplace({before, line.tag}, 0, 0).first->second;
+        if (counted != c + 1) ++citations;
+        counted = c + 1;
+      }
+      before = line.tag;
+    }
+  }
+  std::vector<int> follower(tags, -1);
+  std::vector<std::size_t> most(tags, 0);
+  for (const auto& [pair, counted] : follows) {
+    const std::size_t t = static_cast<std::size_t>(pair.first);
+    if (counted.first > most[t]) {
+      most[t] = counted.first;
+      follower[t] = pair.second;
+    }
+  }
+  return follower;
+}
+
+std::vector<bool> Repeated(const MarkedSample& m) {
+  std::vector<bool> repeated(m.tags.size(), false);
+  std::vector<std::size_t> lines(m.tags.size(), 0), seen_in(m.tags.size(), 0);
+  for (std::size_t c = 0; c < m.citations; ++c) {
+    for (std::size_t l = m.first_line[c]; l < m.first_line[c + 1]; ++l) {
+      const MarkedSample::Line& line = m.lines[l];
+      if (!line.label || line.tag < 0) continue;
+      const std::size_t tag = static_cast<std::size_t>(line.tag);
+      if (seen_in[tag] != c + 1) lines[tag] = 0;
+      seen_in[tag] = c + 1;
+      if (++lines[tag] > 1) repeated[tag] = true;
+    }
+  }
+  return repeated;
+}
+
+std::vector<std::size_t> ContinuedIn(const MarkedSample& m) {
+  std::vector<std::size_t> continued(m.tags.size(), 0);
+  std::vector<std::size_t> last(m.tags.size(), static_cast<std::size_t>(-1));
+  for (std::size_t c = 0; c < m.citations; ++c) {
+    for (std::size_t l = m.first_line[c]; l < m.first_line[c + 1]; ++l) {
+      const MarkedSample::Line& line = m.lines[l];
+      if (line.kind != LineKind::kIndented || line.owner < 0) continue;
+      const std::size_t tag = static_cast<std::size_t>(line.owner);
+      if (last[tag] != c) ++continued[tag];
+      last[tag] = c;
+    }
+  }
+  return continued;
 }
 
 }  // namespace citeweld

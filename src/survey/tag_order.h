@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "survey/marked_sample.h"
@@ -12,5 +13,17 @@ namespace citeweld {
 /// records, so a label list in this order follows the records even where
 /// the tags first met come late in the tag table.
 std::vector<int> RecordOrder(const MarkedSample& marked, const std::vector<int>& tags);
+
+/// Per tag of the table: the tag whose line follows its lines (after their
+/// continuation lines) in the most citations tried, or -1 for none.
+std::vector<int> Followers(const MarkedSample& marked);
+
+/// Per tag of the table: whether some citation tried has more than one
+/// line of it.
+std::vector<bool> Repeated(const MarkedSample& marked);
+
+/// Per tag of the table: the citations tried in which an indented line
+/// continues one of its lines.
+std::vector<std::size_t> ContinuedIn(const MarkedSample& marked);
 
 }  // namespace citeweld

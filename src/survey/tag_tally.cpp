@@ -4,7 +4,10 @@
 
 namespace citeweld {
 TagTally::TagTally(TagLayout layout, std::string opening_tag)
-    : layout_(layout), opening_(std::move(opening_tag)), index_(kMaxTags) {
+    : layout_(layout),
+      opening_(std::move(opening_tag)),
+      index_(kMaxTags),
+      refer_(layout.RecordsByBlankLines()) {
   rows_.reserve(kMaxTags);
   in_citation_.assign(kMaxTags, 0);
   before_first_.assign(kMaxTags, 0);
@@ -102,6 +105,13 @@ void TagTally::Absorb(const TagTally& next) {
     seen_other_than_indented_ = true;
     last_owner_ = next.last_owner_ >= 0 ? global[static_cast<std::size_t>(next.last_owner_)] : -1;
   }
+  // Next's first block continues one open here.
+  const bool nothing_yet = blocks_ == 0 && !met_blank_;
+  blocks_ += next.blocks_;
+  if (in_block_ && next.first_block_open_) --blocks_;
+  if (nothing_yet) first_block_open_ = next.first_block_open_;
+  if (next.met_blank_ || next.blocks_ > 0) in_block_ = next.in_block_;
+  met_blank_ = met_blank_ || next.met_blank_;
   last_key_ = LabelKey();
   last_index_ = -1;
 }

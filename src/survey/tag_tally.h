@@ -43,8 +43,13 @@ class TagTally {
   /// its start.
   void Add(const LineShape& shape, std::string_view head) {
     if (layout_.IsTagLine(shape)) {
+      if (!in_block_) StartBlock();
       AddLabel(shape, head);
       return;
+    }
+    if (shape.kind == LineKind::kBlank || (refer_ && BlanksAndTabs(shape, head))) {
+      in_block_ = false;
+      met_blank_ = true;
     }
     if (shape.kind == LineKind::kIndented) {
       if (!seen_other_than_indented_) ++leading_continuations_;
@@ -71,6 +76,9 @@ class TagTally {
 
   const std::vector<TagRow>& Rows() const { return rows_; }
   std::uint64_t Citations() const { return citations_; }
+  /// Records from a tag line to a blank line, as the reading by tag finds
+  /// them in the refer layout.
+  std::uint64_t Blocks() const { return blocks_; }
   std::uint64_t LabelLines() const { return label_lines_; }
   std::uint64_t DataInPlace() const { return data_in_place_; }
   std::uint64_t ContinuationLines() const { return continuation_lines_; }
@@ -109,6 +117,17 @@ class TagTally {
       touched_.push_back(static_cast<std::uint16_t>(i));
     }
   }
+  void StartBlock() {
+    in_block_ = true;
+    if (!met_blank_ && blocks_ == 0) first_block_open_ = true;
+    ++blocks_;
+  }
+  // A line of blanks and tabs, which the reading by tag takes as blank (its
+  // head: a line longer than the head is taken on it).
+  static bool BlanksAndTabs(const LineShape& shape, std::string_view head) {
+    if (shape.kind != LineKind::kOther && shape.kind != LineKind::kIndented) return false;
+    return head.find_first_not_of(" \t") == std::string_view::npos;
+  }
   int Lookup(const LabelKey& key, std::string_view tag);
   void Touch(std::size_t index, std::uint32_t lines);
   void CloseCitation();
@@ -135,6 +154,14 @@ class TagTally {
   std::uint64_t continuation_lines_ = 0;
   std::uint64_t untabled_lines_ = 0;
   std::array<std::uint64_t, 65> indents_{};  // by indent, the last for 64 and more
+  // Blocks from a tag line to a blank line: counted, whether the last is
+  // open, whether a blank line was met, and whether the first began before
+  // any blank line (for Absorb: it continues a block open before).
+  bool refer_ = false;
+  std::uint64_t blocks_ = 0;
+  bool in_block_ = false;
+  bool met_blank_ = false;
+  bool first_block_open_ = false;
 };
 
 }  // namespace citeweld

@@ -75,14 +75,10 @@ TEST(SurveyCommandTest, ReportAndJson) {
   EXPECT_NE(out.find("AU           88       10  100.0%              0    17\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("  citeweld convert --form-rules -w 4 -c 7 -l PMID,"), std::string::npos) << out;
-  EXPECT_NE(out.find("tried on all 10 citations: 10 right"), std::string::npos) << out;
-  // Authors and source are left out, with how the lists that held them did.
-  const std::size_t authors = out.find("  left out: authors (FAU, AU): of ");
-  ASSERT_NE(authors, std::string::npos) << out;
-  EXPECT_EQ(out.find(" lists tried that hold them, the best gets 0 of 10 right\n"
-                     "  left out: source (TA, JT): of ",
-                     authors),
-            out.find(" lists tried", authors))
+  EXPECT_NE(out.find("tried on all 10 citations: 0 right"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n  score 50 of 50, one for each field whole in a citation: title 10 of 10, "
+                     "authors 10 of 10,\n    source 10 of 10, year 10 of 10, DOI 10 of 10\n"),
+            std::string::npos)
       << out;
 
   ASSERT_EQ(Survey({"--json", path}, out, err), 0) << err;
@@ -93,15 +89,42 @@ TEST(SurveyCommandTest, ReportAndJson) {
         "{\"tag\": \"AU\", \"lines\": 88, \"citations\": 10, \"continuation_lines\": 0, "
         "\"max_repeats\": 17}",
         "\"suggested\": {\"label_length\": 4, \"data_column\": 7, \"labels\": [\"PMID\", ",
-        "\"citations_tried\": 10, \"citations_right\": 10, \"warnings\": [], "
-        "\"left_out\": [{\"field\": \"authors\", \"tags\": [\"FAU\", \"AU\"], \"lists_tried\": ",
-        "\"best_right\": 0, \"short_of\": \"\"}, {\"field\": \"source\", \"tags\": [\"TA\", \"JT\"], "
-        "\"lists_tried\": ",
-        "\"lacking\": [{\"tag\": \"PG\", \"citations\": 9}], \"lists_tried\": "}) {
+        "\"citations_tried\": 10, \"citations_right\": 0, \"score\": 50, \"fields\": "
+        "[{\"field\": \"title\", \"held\": 10, \"whole\": 10}, {\"field\": \"authors\", ",
+        "\"left_out\": [], \"lacking\": [{\"tag\": \"AUID\", \"citations\": 6}], \"lists_tried\": ",
+        "\"suggested_by_tag\": {\"opening_tag\": \"PMID\", \"end_tag\": null, \"records\": 10, "}) {
     EXPECT_NE(out.find(key), std::string::npos) << key << "\n" << out;
   }
   EXPECT_EQ(out.front(), '{');
   EXPECT_EQ(out.substr(out.size() - 2), "}\n");
+}
+
+// A field the suggestion leaves out: the report and the JSON say which list
+// that holds it did best, and how.
+TEST(SurveyCommandTest, WhatALeftOutFieldsBestListDid) {
+  testing::TempDir dir;
+  std::string text;
+  for (int i = 0; i < 10; ++i) {
+    text += "TY  - JOUR\nTI  - Title\nT2  - Journal\nPY  - 2001\n";
+    for (int n = 0; n < 8; ++n) text += "N" + std::to_string(n) + "  - note\n";
+    text += "AU  - Marsh, A\nAU  - Okafor, B\nDO  - 10.1/" + std::to_string(i) + "\nER  - \n\n";
+  }
+  dir.WriteFile("d.ris", text);
+  std::string out, err;
+  ASSERT_EQ(Survey({"d.ris"}, out, err), 0) << err;
+  const std::size_t left_out = out.find("\n  left out: DOI (DO): of ");
+  ASSERT_NE(left_out, std::string::npos) << out;
+  EXPECT_NE(out.find(" lists tried that hold it, the best, TY TI T2 PY DO, scores 40, the DOI whole "
+                     "in 10, and gets 10 of 10 right, but leaves out the authors\n",
+                     left_out),
+            std::string::npos)
+      << out;
+  ASSERT_EQ(Survey({"--json", "d.ris"}, out, err), 0) << err;
+  EXPECT_NE(out.find("\"best_right\": 10, \"short_of\": \"leaves out the authors\", "
+                     "\"best_labels\": [\"TY\", \"TI\", \"T2\", \"PY\", \"DO\"], "
+                     "\"best_score\": 40, \"best_field_whole\": 10}"),
+            std::string::npos)
+      << out;
 }
 
 // A name holding a terminal's title sequence and a byte that is no UTF-8:

@@ -164,7 +164,9 @@ TEST(JudgeTest, JudgesOnlyTheFirstRecordsAskedFor) {
   for (const Case& c : cases) {
     TextTruth truth(download, Dash(4, "PMID"), TagsOfLabels(settings.LabelList));
     std::string work;
-    const JudgeCounts counts = JudgeFormRules(download, settings, truth, work, {}, c.first);
+    JudgedRun run;
+    run.records = c.first;
+    const JudgeCounts counts = JudgeFormRules(download, settings, truth, work, run);
     EXPECT_EQ(counts.records, c.records) << "the first " << c.first;
     EXPECT_EQ(counts.right, c.right) << "the first " << c.first;
     EXPECT_EQ(counts.merged, c.merged) << "the first " << c.first;
@@ -183,6 +185,32 @@ TEST(JudgeTest, EmptyOnlyForRecordsThatLackTheTag) {
   // An end tag's lines hold no text either.
   EXPECT_EQ(EmptyForLack(counts, settings), "T2 in 1 row, ER in 2 rows");
   EXPECT_TRUE(JudgeFindings(counts, settings).empty());
+}
+
+}  // namespace
+}  // namespace citeweld
+
+namespace citeweld {
+namespace {
+
+// Fields counted whole record by record: a field of two labels counts once
+// where both are whole and where one is, a record without the tag not at
+// all.
+TEST(JudgeTest, FieldsWholeRecordByRecord) {
+  const std::string download =
+      "PT J\nAU Marsh, A\nAF Marsh, Anne\nTI One\nER\n\n"            // both authors' tags whole
+      "PT J\nAU Lee, C\nAF Lee, Chris\nER\n\n"                       // no title
+      "PT J\nAU Roy, D\nTI Three\nAU Roy, Dan\nAF Roy, Dan\nER\n\n";  // AU replaced, AF whole
+  const PassSettings settings({"PT", "AU", "AF", "TI", "ER"}, 2, 4);
+  TextTruth truth(download, Blank("PT", "ER"), TagsOfLabels(settings.LabelList));
+  JudgedRun run;
+  run.field_of_label = {-1, 1, 1, 0, -1};  // the title is field 0, the authors field 1
+  run.fields = 2;
+  std::string work;
+  const JudgeCounts counts = JudgeFormRules(download, settings, truth, work, run);
+  EXPECT_EQ(counts.fields_whole, (std::vector<std::uint64_t>{2, 3}));
+  EXPECT_EQ(counts.labels[1].whole, 2u);
+  EXPECT_EQ(counts.labels[2].whole, 3u);
 }
 
 }  // namespace

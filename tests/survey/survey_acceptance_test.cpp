@@ -1,10 +1,9 @@
-// The survey's suggestion converted by the engine: on every real sample and
-// on the made-up tagged plain-text download, one row per citation, no row
-// that holds two citations, and every field holding its own citation's text
-// for its tag (so no continuation line joins a field not its own). The
-// fields are checked against a reading of the download of its own. Both
-// suggestions hold the title, and the authors wherever the form's rules
-// can keep them.
+// The survey's suggestion converted by the engine, on every real sample and
+// on the made-up tagged plain-text download: one row per citation, and the
+// score true of the rows: as many wanted fields hold exactly their
+// citation's text for their tag as the survey counts. The fields are checked
+// against a reading of the download of its own. The suggestions hold the
+// title and the authors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,10 +49,11 @@ std::string Letters(const std::string& text) {
   return kept;
 }
 
-// Each citation's row as it should be: per label, the data of its lines and
-// of the indented lines right after them.
-std::vector<std::string> ExpectedRows(const std::string& text, const SuggestedParameters& p) {
-  std::vector<std::vector<std::string>> citations;
+// Each citation's fields as they should be: per label, the data of its
+// lines and of the indented lines right after them.
+using Rows = std::vector<std::vector<std::string>>;
+Rows ExpectedRows(const std::string& text, const SuggestedParameters& p) {
+  Rows citations;
   int field = -1;
   for (const std::string& line : SplitLines(text)) {
     int label = -1;
@@ -69,25 +69,20 @@ std::vector<std::string> ExpectedRows(const std::string& text, const SuggestedPa
       field = label;
       const std::size_t data = static_cast<std::size_t>(p.DataColumn) - 1;
       citations.back()[static_cast<std::size_t>(field)] +=
-          line.size() > data ? line.substr(data) : "";
+          Letters(line.size() > data ? line.substr(data) : "");
     } else if (!line.empty() && line[0] == ' ' &&
                line.find_first_not_of(' ') != std::string::npos) {
-      if (field >= 0) citations.back()[static_cast<std::size_t>(field)] += line;
+      if (field >= 0) citations.back()[static_cast<std::size_t>(field)] += Letters(line);
     } else {
       field = -1;
     }
   }
-  std::vector<std::string> rows;
-  for (const auto& fields : citations) {
-    std::string row;
-    for (std::size_t i = 0; i < fields.size(); ++i) row += (i ? "\",\"" : "\"") + fields[i];
-    rows.push_back(Letters(row + "\""));
-  }
-  return rows;
+  return citations;
 }
 
-// Both passes on `text` with the parameters; the output's lines.
-std::vector<std::string> Convert(const std::string& text, const SuggestedParameters& p) {
+// Both passes on `text` with the parameters; the output's rows, field by
+// field.
+Rows Convert(const std::string& text, const SuggestedParameters& p) {
   const PassSettings settings(p.Labels, p.LabelLength, p.DataColumn);
   MemorySource download(text);
   TextReader reader(download);
@@ -101,11 +96,18 @@ std::vector<std::string> Convert(const std::string& text, const SuggestedParamet
   LineWriter writer(output);
   std::vector<std::string> fields;
   ConvertPass(work_reader, writer, settings, fields, counter, {});
-  std::vector<std::string> rows;
+  Rows rows;
   const std::string& out = output.Data();
   for (std::size_t pos = 0, end; (end = out.find("\r\n", pos)) != std::string::npos;
        pos = end + 2) {
-    rows.push_back(Letters(out.substr(pos, end - pos)));
+    // "a","b": the fields between the quotes.
+    const std::string row = out.substr(pos + 1, end - pos - 2);
+    rows.emplace_back();
+    for (std::size_t from = 0, to;; from = to + 3) {
+      to = row.find("\",\"", from);
+      rows.back().push_back(Letters(row.substr(from, to == std::string::npos ? to : to - from)));
+      if (to == std::string::npos) break;
+    }
   }
   return rows;
 }
@@ -131,20 +133,29 @@ TEST(SurveyAcceptanceTest, SuggestionConvertsEveryCitationToItsOwnRow) {
     ASSERT_TRUE(f.by_tag) << path;
     EXPECT_TRUE(HoldsAny(f.by_tag->labels, {"TI", "T1"})) << path;
     EXPECT_TRUE(HoldsAny(f.by_tag->labels, {"AU", "A1", "FAU"})) << path;
-    // So do the form's labels where its rules can keep every author: where
-    // a record's authors follow one another, not between FAU lines.
+    // So do the form's labels.
     EXPECT_TRUE(HoldsAny(suggested.Labels, {"TI", "T1"})) << path;
-    if (suggested.Labels.front() != "PMID") {
-      EXPECT_TRUE(HoldsAny(suggested.Labels, {"AU", "A1"})) << path;
-    }
+    EXPECT_TRUE(HoldsAny(suggested.Labels, {"AU", "A1", "FAU"})) << path;
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::vector<std::string> expected = ExpectedRows(text, suggested);
-    const std::vector<std::string> rows = Convert(text, suggested);
-    EXPECT_EQ(rows.size(), expected.size()) << path << ": one row per citation";
-    for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i) {
-      EXPECT_EQ(rows[i], expected[i]) << path << ", row " << i + 1;
+    const Rows expected = ExpectedRows(text, suggested);
+    const Rows rows = Convert(text, suggested);
+    ASSERT_EQ(rows.size(), expected.size()) << path << ": one row per citation";
+    // Per citation, the wanted fields of which a label holds its text.
+    TagLayout layout = f.by_tag->layout;
+    std::size_t whole = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      std::vector<bool> counted(5, false);
+      for (std::size_t label = 0; label < suggested.Labels.size(); ++label) {
+        const int field = WantedFieldIn(suggested.Labels[label], layout);
+        if (field < 0 || counted[static_cast<std::size_t>(field)]) continue;
+        if (!expected[i][label].empty() && rows[i][label] == expected[i][label]) {
+          counted[static_cast<std::size_t>(field)] = true;
+          ++whole;
+        }
+      }
     }
+    EXPECT_EQ(whole, f.trial.wanted_whole) << path;
   }
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "by_tag/tag_reader.h"
+#include "engine/byte_order_mark.h"
 #include "support/temp_dir.h"
 
 namespace citeweld {
@@ -118,8 +120,7 @@ TEST(SurveyTest, FindingsOnEverySample) {
                             [](const std::string& l) { return l == "TI" || l == "T1"; }))
         << c.path << ": the title";
     EXPECT_EQ(f.trial.citations, c.citations) << c.path;
-    EXPECT_EQ(f.trial.right, c.citations) << c.path;
-    EXPECT_TRUE(f.trial.warnings.empty()) << c.path << ": " << f.trial.warnings.front();
+    // The list and its score: survey_search_test.cpp.
   }
 }
 
@@ -231,33 +232,55 @@ std::string RisRecords(std::size_t lacking_title, const char* after_authors) {
 }
 
 TEST(SurveyTest, SearchHoldsWhatTheFormCanHoldAndSaysWhyNotTheRest) {
-  // Authors not last, so that repeats join with "; "; DP is a database in
-  // RIS, not a year.
+  // The authors last, where their repeats join with ", "; DP is a database
+  // in RIS, not a year, so it adds nothing.
   SurveyFindings f = SurveyText(RisRecords(10, "DP  - Provider\nN1  - Note\n"));
   ASSERT_TRUE(f.suggested);
-  EXPECT_EQ(f.suggested->Labels, (std::vector<std::string>{"TY", "TI", "AU", "DP"}));
+  EXPECT_EQ(f.suggested->Labels, (std::vector<std::string>{"TY", "TI", "AU"}));
   EXPECT_EQ(f.trial.right, 10u);
+  EXPECT_EQ(f.trial.wanted_whole, 20u);
   EXPECT_TRUE(f.left_out.empty());
   EXPECT_TRUE(f.lacking.empty());
 
   // A title that one record lacks is still suggested, and said so. The
-  // record without it skips a label, after which the second author would
-  // replace the first: so the authors go last, and the year is left out,
-  // with how the lists that hold it did.
+  // record without it skips a label, after which the second author
+  // replaces the first; the year is worth that one record's authors.
   f = SurveyText(RisRecords(3, "PY  - 2001\nDP  - Provider\n"));
   ASSERT_TRUE(f.suggested);
-  EXPECT_EQ(f.suggested->Labels, (std::vector<std::string>{"TY", "TI", "AU"}));
-  EXPECT_EQ(f.trial.right, 10u);
-  const std::string report = SurveyReport(f, "x");
+  EXPECT_EQ(f.suggested->Labels, (std::vector<std::string>{"TY", "TI", "AU", "PY"}));
+  EXPECT_EQ(f.trial.right, 9u);
+  EXPECT_EQ(f.trial.wanted_whole, 28u);
+  std::string report = SurveyReport(f, "x");
+  EXPECT_NE(report.find("\n  score 28 of 29, one for each field whole in a citation: title 9 of 9, "
+                        "authors 9 of 10,\n    year 10 of 10\n"),
+            std::string::npos)
+      << report;
   EXPECT_NE(report.find("\n  not in every citation: TI (in 9 of 10)\n"), std::string::npos) << report;
+  EXPECT_TRUE(f.left_out.empty());
+
+  // Eight tags between the year and the authors: the authors' repeats
+  // join only last, or after every tag before them, which is more than 12
+  // labels with the DOI. A list with the DOI scores as high but leaves out
+  // the authors, and the report says so.
+  std::string text;
+  for (int i = 0; i < 10; ++i) {
+    text += "TY  - JOUR\nTI  - Title\nT2  - Journal\nPY  - 2001\n";
+    for (int n = 0; n < 8; ++n) text += "N" + std::to_string(n) + "  - note\n";
+    text += "AU  - Marsh, A\nAU  - Okafor, B\nDO  - 10.1/" + std::to_string(i) + "\nER  - \n\n";
+  }
+  f = SurveyText(text);
+  ASSERT_TRUE(f.suggested);
+  EXPECT_EQ(f.suggested->Labels, (std::vector<std::string>{"TY", "TI", "T2", "PY", "AU"}));
+  EXPECT_EQ(f.trial.wanted_whole, 40u);
   ASSERT_EQ(f.left_out.size(), 1u);
-  EXPECT_EQ(f.left_out[0].field, "year");
-  EXPECT_EQ(f.left_out[0].best_right, 10u);
-  EXPECT_EQ(f.left_out[0].short_of, "leaves out the authors");
-  EXPECT_NE(report.find("  left out: year (PY): of " + std::to_string(f.left_out[0].lists) +
-                        " lists tried that hold it, the best gets 10 of 10 right but leaves "
-                        "out the authors\n  " + std::to_string(f.lists_tried) +
-                        " label lists tried\n"),
+  EXPECT_EQ(f.left_out[0].field, "DOI");
+  EXPECT_EQ(f.left_out[0].best_labels, (std::vector<std::string>{"TY", "TI", "T2", "PY", "DO"}));
+  report = SurveyReport(f, "x");
+  EXPECT_NE(report.find("    source 10 of 10, year 10 of 10, DOI left out\n  left out: DOI (DO): of " +
+                        std::to_string(f.left_out[0].lists) +
+                        " lists tried that hold it, the best, TY TI T2 PY DO, scores 40, the DOI "
+                        "whole in 10, and gets 10 of 10 right, but leaves out the authors\n  " +
+                        std::to_string(f.lists_tried) + " label lists tried\n"),
             std::string::npos)
       << report;
 }
@@ -284,12 +307,18 @@ TEST(SurveyTest, ReferTagsAreALayout) {
             std::string::npos)
       << report;
   // The form's rules cut the title's unindented continuation line: the
-  // judge rates the lists that hold it, and the suggestion is right.
+  // judge rates the lists that hold it, and the title whole in the other
+  // record is still worth its place.
   ASSERT_TRUE(f.suggested);
-  EXPECT_EQ(f.trial.right, 2u);
-  ASSERT_FALSE(f.left_out.empty());
-  EXPECT_EQ(f.left_out[0].field, "title");
-  EXPECT_EQ(f.left_out[0].best_right, 1u);
+  EXPECT_EQ(f.suggested->Labels, (std::vector<std::string>{"%0", "%A", "%T", "%D"}));
+  EXPECT_EQ(f.trial.right, 1u);
+  EXPECT_EQ(f.trial.field_whole[0], 1u);
+  EXPECT_EQ(f.trial.wanted_whole, 5u);
+  ASSERT_EQ(f.trial.warnings.size(), 1u);
+  EXPECT_EQ(f.trial.warnings[0],
+            "%T lost continuation lines in 1 row (row 1): they begin with neither a label nor a "
+            "blank, so pass one leaves them out");
+  EXPECT_TRUE(f.left_out.empty());
 }
 
 TEST(SurveyTest, ADataColumnTheFormCannotEndFieldsAtIsCautioned) {
@@ -362,6 +391,17 @@ TEST(SurveyTest, ExplainsEachFault) {
   }
 }
 
+// The records of the reading by tag of `bytes`.
+std::uint64_t RecordsByTag(const std::string& bytes, const TagLayout& layout) {
+  MemorySource source(bytes);
+  DownloadText text(source);
+  TagReader reader(text.reader(), layout, {});
+  TaggedRecord record;
+  while (reader.Next(record)) {
+  }
+  return reader.Counts().records;
+}
+
 TEST(SurveyTest, ReadingInPartsFindsTheSame) {
   // Every sample, a download that mixes line ends and ends in a Ctrl-Z in
   // its last part, and one whose later part meets more tags than the table
@@ -395,20 +435,39 @@ TEST(SurveyTest, ReadingInPartsFindsTheSame) {
     many_tags += "PMID- " + std::to_string(i) + "\nTI  - " + std::string(3000, 'a') + "\n\n";
   }
   dir.WriteFile("many-tags.txt", many_tags);
+  // Refer records of 1 to 9 lines, some ended by a line of a tab and
+  // blanks, some not opened by the opening tag.
+  std::string refer;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 4 != 3) refer += "%0 Journal Article\n";
+    for (int n = 0; n < i % 9; ++n) refer += "%A Author " + std::to_string(n) + "\n";
+    refer += "%T Title\n" + std::string(i % 5 == 0 ? " \t \n" : "\n");
+  }
+  dir.WriteFile("refer.txt", refer);
   std::vector<std::string> paths = {(dir.path() / "mixed.txt").string(),
                                     (dir.path() / "many-tags.txt").string(),
-                                    Fixture("wos-plaintext.txt")};
+                                    (dir.path() / "refer.txt").string(),
+                                    Fixture("wos-plaintext.txt"),
+                                    Fixture("refer-two-openers.txt")};
   for (const auto& entry : fs::directory_iterator(CITEWELD_SAMPLES_DIR)) {
     if (entry.path().extension() != ".md") paths.push_back(entry.path().string());
   }
   for (const std::string& path : paths) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    const std::string whole = SurveyJson(SurveyText(bytes), "x");
-    const std::string parts = SurveyJson(SurveyFile(path, plan), "x");
+    const SurveyFindings in_one_piece = SurveyText(bytes);
+    const SurveyFindings in_parts = SurveyFile(path, plan);
+    const std::string whole = SurveyJson(in_one_piece, "x");
+    const std::string parts = SurveyJson(in_parts, "x");
     // The labels are tried on the first part only, so the suggestions may differ.
     EXPECT_EQ(parts.substr(0, parts.find("\"suggested\"")),
               whole.substr(0, whole.find("\"suggested\"")))
+        << path;
+    ASSERT_EQ(in_parts.by_tag.has_value(), in_one_piece.by_tag.has_value()) << path;
+    if (!in_one_piece.by_tag) continue;
+    // The records the reading by tag writes, counted however the file is cut.
+    EXPECT_EQ(in_parts.by_tag->records, in_one_piece.by_tag->records) << path;
+    EXPECT_EQ(in_one_piece.by_tag->records, RecordsByTag(bytes, in_one_piece.by_tag->layout))
         << path;
   }
 }

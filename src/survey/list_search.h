@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "survey/label_trial.h"
+
+namespace citeweld {
+
+/// Lists kept in each round of the search by each ranking, and the best
+/// tried on the whole sample.
+inline constexpr std::size_t kBeamWidth = 4;
+inline constexpr std::size_t kFinalists = 3;
+
+/// The search's second ranking: more wanted fields first, then as Better.
+/// Lists that hold the wanted fields but score low yet are kept and
+/// improved, so that the search does not settle on short lists that are
+/// right only because they hold little.
+bool Promising(const TrialOutcome& a, const TrialOutcome& b);
+
+/// The best `most` of `outcomes` by each ranking, each list once.
+std::vector<TrialOutcome> BestByEach(std::vector<TrialOutcome> outcomes, std::size_t most);
+
+/// One search: its candidates in the order of the records, its limits and
+/// the lists tried on the first citations, so that none is tried twice.
+class ListSearch {
+ public:
+  /// `every`: the tags a list may hold besides the opening one, in the
+  /// order of the records; `place`: per tag its place there.
+  ListSearch(const LabelTrial& trial, std::vector<int> every, std::vector<int> place);
+
+  /// The best lists of rounds that grow lists by one tag at their end,
+  /// each one tag longer than the last, by each ranking.
+  std::vector<TrialOutcome> Grow();
+
+  /// `current` improved one change at a time (a label added anywhere, one
+  /// left out, one put in another's place) while that helps, keeping the
+  /// wanted fields it holds: the rounds grow lists at their end only, and
+  /// a list whose last label does not follow its predecessor closely fails
+  /// however good its beginning.
+  TrialOutcome Climb(TrialOutcome current);
+
+  /// The outcomes of `lists` on the first citations, each tried once.
+  std::vector<TrialOutcome> Screen(const std::vector<std::vector<int>>& lists);
+  std::size_t Screened() const { return screened_.size(); }
+
+  /// The best list tried on the first citations that holds one of `tags`,
+  /// and how many such lists were tried.
+  std::pair<const TrialOutcome*, std::size_t> BestWith(const std::vector<int>& tags) const;
+
+  /// The lists tried on the first citations that did better there than
+  /// `than`, best first, at most `most`.
+  std::vector<std::vector<int>> BetterThan(const TrialOutcome& than, std::size_t most) const;
+
+ private:
+  std::vector<std::vector<int>> Near(const std::vector<int>& tags) const;
+  int Place(int tag) const { return place_[static_cast<std::size_t>(tag)]; }
+
+  const LabelTrial& trial_;
+  const std::vector<int> every_;  // the tags a list may hold besides the opening one
+  const std::vector<int> place_;  // per tag, its place in the order of the records
+  const std::size_t max_labels_;
+  const std::size_t min_labels_;
+  const std::size_t screen_;  // citations of the first round
+  std::map<std::vector<int>, TrialOutcome> screened_;
+};
+
+}  // namespace citeweld
