@@ -9,18 +9,15 @@ Environment (CTest sets it): CITEWELD_PROGRAM, the built program.
 import json
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from citeweld_run import program  # noqa: E402
+
 # RIS records: the values as the download holds them.
 LAYOUT = ["-w", "4", "-c", "7", "--opener", "TY"]
-
-
-def program():
-    path = os.environ.get("CITEWELD_PROGRAM")
-    if not path:
-        raise unittest.SkipTest("CITEWELD_PROGRAM is not set")
-    return path
 
 
 def convert_titles(titles, *options):

@@ -14,12 +14,14 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SAMPLES = os.environ.get("CITEWELD_SAMPLES_DIR",
-                         os.path.join(HERE, "..", "data", "samples"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from citeweld_run import SAMPLES, json_lines, medline, program, samples  # noqa: E402
+import citeweld_run  # noqa: E402
 
 # The line that opens each record, by the kind of export the file name says.
 OPENING_LINES = {
@@ -29,31 +31,9 @@ OPENING_LINES = {
 }
 
 
-def program():
-    path = os.environ.get("CITEWELD_PROGRAM")
-    if not path:
-        raise unittest.SkipTest("CITEWELD_PROGRAM is not set")
-    return path
-
-
-def samples():
-    names = sorted(n for n in os.listdir(SAMPLES) if n != "README.md")
-    assert names, f"no samples in {SAMPLES}"
-    return names
-
-
 def convert(sample, *options):
     """Converts one sample to standard output; returns (output, stderr)."""
-    done = subprocess.run([program(), "convert", *options, os.path.join(SAMPLES, sample), "-"],
-                          stdin=subprocess.DEVNULL, capture_output=True, check=False)
-    if done.returncode != 0:
-        raise AssertionError(f"convert {' '.join(options)} {sample} exited with status "
-                             f"{done.returncode}: {done.stderr.decode(errors='replace')}")
-    return done.stdout, done.stderr.decode()
-
-
-def json_lines(output):
-    return [json.loads(line) for line in output.decode("utf-8").splitlines()]
+    return citeweld_run.convert([os.path.join(SAMPLES, sample)], *options)
 
 
 def opening_lines(sample):
@@ -140,12 +120,7 @@ class BiopythonTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        try:
-            from Bio import Medline
-        except ImportError as missing:
-            raise AssertionError("Biopython is missing (Debian package python3-biopython; "
-                                 "scripts/install-deps installs it)") from missing
-        cls.medline = Medline
+        cls.medline = medline()
 
     def test_titles_abstracts_and_authors_agree(self):
         medline_samples = [s for s in samples() if s.startswith("medline-")]

@@ -13,16 +13,12 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from citeweld_run import program  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "data", "duplicates")
 DOWNLOADS = [os.path.join(DATA, "stroke-a.ris"), os.path.join(DATA, "stroke-b.ris")]
-
-
-def program():
-    path = os.environ.get("CITEWELD_PROGRAM")
-    if not path:
-        raise unittest.SkipTest("CITEWELD_PROGRAM is not set")
-    return path
 
 
 class LabelledSetTest(unittest.TestCase):

@@ -10,8 +10,12 @@ import json
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from citeweld_run import program  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLES = os.environ.get("CITEWELD_SAMPLES_DIR",
@@ -24,13 +28,6 @@ KINDS = {
     "ris": ("TY", "ER"),
     "wos": ("PT", "ER"),
 }
-
-
-def program():
-    path = os.environ.get("CITEWELD_PROGRAM")
-    if not path:
-        raise unittest.SkipTest("CITEWELD_PROGRAM is not set")
-    return path
 
 
 def survey(path):

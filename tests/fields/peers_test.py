@@ -15,43 +15,21 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SAMPLES = os.environ.get("CITEWELD_SAMPLES_DIR", os.path.join(HERE, "..", "data", "samples"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from citeweld_run import convert, medline, sample, samples  # noqa: E402
+
 COMMON = ["id", "title", "authors", "year", "source", "volume", "issue", "pages", "doi",
           "abstract"]
 LISTS = {"authors", "keywords", "cited", "address"}
 # The lines that open each record, by the kind of export the file name says.
 OPENING_LINES = {"medline": re.compile(r"PMID- "), "ris": re.compile(r"TY  - "),
                  "wos": re.compile(r"(\ufeff)?PT ")}
-
-
-def program():
-    path = os.environ.get("CITEWELD_PROGRAM")
-    if not path:
-        raise unittest.SkipTest("CITEWELD_PROGRAM is not set")
-    return path
-
-
-def samples():
-    return sorted(n for n in os.listdir(SAMPLES) if n != "README.md")
-
-
-def convert(paths, *options):
-    """Converts downloads to standard output; returns (output, stderr)."""
-    done = subprocess.run([program(), "convert", *options, *paths, "-"],
-                          stdin=subprocess.DEVNULL, capture_output=True, check=False)
-    if done.returncode != 0:
-        raise AssertionError(f"convert {' '.join(options)} {paths} exited with status "
-                             f"{done.returncode}: {done.stderr.decode(errors='replace')}")
-    return done.stdout, done.stderr.decode()
-
-
-def sample(name):
-    return os.path.join(SAMPLES, name)
 
 
 def records_in(name):
@@ -108,12 +86,7 @@ class BiopythonTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        try:
-            from Bio import Medline
-        except ImportError as missing:
-            raise AssertionError("Biopython is missing (Debian package python3-biopython; "
-                                 "scripts/install-deps installs it)") from missing
-        cls.medline = Medline
+        cls.medline = medline()
 
     def test_the_common_fields_agree(self):
         names = [n for n in samples() if n.startswith("medline-")]
