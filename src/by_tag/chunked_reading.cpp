@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/text_reader.h"
+#include "files/failure.h"
 
 namespace citeweld {
 namespace {
@@ -21,6 +22,9 @@ constexpr std::uint64_t kNoEnd = static_cast<std::uint64_t>(-1);
 constexpr std::size_t kReadOn = std::size_t{16} << 10;
 // The buffer of a chunk's text reader.
 constexpr std::uint64_t kReaderBuffer = std::uint64_t{64} << 10;
+// Text a chunk's reader or slot keeps for the next chunk; more, after a
+// long record, is given back.
+constexpr std::size_t kKeptText = std::size_t{4} << 20;
 // How often a reader that waits for a free slot looks again.
 constexpr auto kLookAgain = std::chrono::microseconds(200);
 
@@ -68,6 +72,7 @@ class ChunkedReading {
         size_(std::max<std::uint64_t>(plan.chunk_size, 1)),
         chunks_(end > begin ? (end - begin + size_ - 1) / size_ : 0),
         threads_(Threads(plan)),
+        max_line_length_(plan.max_line_length),
         slots_(threads_ * std::max<std::size_t>(plan.chunks_per_thread, 1)) {}
 
   ~ChunkedReading() {
@@ -100,6 +105,7 @@ class ChunkedReading {
   const std::uint64_t size_;
   const std::uint64_t chunks_;
   const std::size_t threads_;
+  const std::size_t max_line_length_;
   std::uint64_t mark_ = 0;  // the byte-order mark's bytes at the start
 
   std::vector<Slot> slots_;  // chunk i in slot i % slots
@@ -181,7 +187,8 @@ void ChunkedReading::ReadChunk(std::uint64_t i, TaggedRecord& record, Slot& slot
       i == 0 ? begin_ + mark_ : std::max(begin_ + mark_, (from - 1) / kPage * kPage);
   const std::uint64_t first = std::min(end_, std::min(until, end_) + kPage) - start;
   ChunkSource source(download_.Range(start, end_), first);
-  TextReader text(source, static_cast<std::size_t>(std::min(first, kReaderBuffer)));
+  TextReader text(source, static_cast<std::size_t>(std::min(first, kReaderBuffer)),
+                  max_line_length_);
   TagReader reader(text, layout_, tags_);
   reader.ReadPart(start, i == 0 ? std::nullopt : std::optional<std::uint64_t>(from), until);
   // Room for the rows of most chunks at once: no copies as they grow.
@@ -189,6 +196,7 @@ void ChunkedReading::ReadChunk(std::uint64_t i, TaggedRecord& record, Slot& slot
   slot.rows.reserve(static_cast<std::size_t>(size_ + size_ / 4));
   const std::unique_ptr<RecordWriter> rows = writer_.RowsInto(slot.rows);
   while (reader.Next(record)) rows->Write(record);
+  if (record.text.capacity() > kKeptText) record = TaggedRecord();  // after a long record
   slot.counts = reader.Counts();
   slot.written = rows->TakeCounts();
   slot.text_ended = !reader.EndedPart();
@@ -209,8 +217,9 @@ TagReadingCounts ChunkedReading::Run(const ChunkDone& done) {
       std::unique_lock<std::mutex> lock(mutex_);
       ready_.wait(lock, [&] { return slot.ready; });
     }
-    if (slot.failure) std::rethrow_exception(slot.failure);
+    if (slot.failure) RethrowAfterLines(slot.failure, total.lines);
     writer_.WriteRows(slot.rows, slot.written);
+    if (slot.rows.capacity() > kKeptText) std::string().swap(slot.rows);  // after a long record
     AddCounts(total, slot.counts);
     records += slot.written.records;
     const bool ended = slot.text_ended;

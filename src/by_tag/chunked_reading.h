@@ -11,6 +11,7 @@
 #include "by_tag/record_writers.h"
 #include "by_tag/tag_layout.h"
 #include "by_tag/tag_reader.h"
+#include "engine/text_reader.h"
 #include "files/byte_stream.h"
 #include "files/input_file.h"
 
@@ -54,6 +55,8 @@ struct ChunkPlan {
   std::size_t threads = 0;
   /// Chunks read or waiting to be written, at most, per thread.
   std::size_t chunks_per_thread = 2;
+  /// The longest line read; a longer one fails (TextReader's limit).
+  std::size_t max_line_length = kMaxLineLength;
 };
 
 /// Called on the calling thread after each chunk is written: the bytes of

@@ -1,5 +1,6 @@
 #include "by_tag/record_writers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "by_tag/json_text.h"
@@ -23,6 +24,20 @@ void AppendCsvText(std::string& out, std::string_view text) {
     text.remove_prefix(at + 1);
   }
   out.append(text);
+}
+
+// Room for a row of the record's values, so that a long value is copied
+// into the row once rather than grown into it. The doubled quotes of CSV
+// are counted only in long records, which they might otherwise outgrow.
+// `framing`: the bytes of the row around its fields' text.
+void MakeRoom(std::string& row, const TaggedRecord& record, std::size_t framing,
+              std::size_t join, bool quotes) {
+  constexpr std::size_t kLong = std::size_t{1} << 20;
+  std::size_t room = record.text.size() + record.values.size() * (join + 4) + framing;
+  if (quotes && record.text.size() > kLong) {
+    room += static_cast<std::size_t>(std::count(record.text.begin(), record.text.end(), '"'));
+  }
+  row.reserve(row.size() + room);
 }
 
 }  // namespace
@@ -104,6 +119,7 @@ std::unique_ptr<RecordWriter> CsvWriter::RowsInto(std::string& rows) const {
 void CsvWriter::Write(const TaggedRecord& record) {
   Gather(record);
   std::string& line = BeginRow();
+  MakeRoom(line, record, tags_.size() * 3 + 2, 2 * join_.size(), true);
   for (std::size_t f = 0; f < tags_.size(); ++f) {
     if (f > 0) line += ',';
     line += '"';
@@ -143,6 +159,7 @@ void JsonLinesWriter::MakeKeys() {
     std::string key;
     AppendJsonString(key, tag, ignored);
     keys_.push_back(key + ": ");
+    framing_ += keys_.back().size() + 6;  // quotes or brackets, and ", "
   }
 }
 
@@ -153,6 +170,7 @@ std::unique_ptr<RecordWriter> JsonLinesWriter::RowsInto(std::string& rows) const
 void JsonLinesWriter::Write(const TaggedRecord& record) {
   Gather(record);
   std::string& line = BeginRow();
+  MakeRoom(line, record, framing_, join_.size(), false);
   line += '{';
   for (std::size_t f = 0; f < tags_.size(); ++f) {
     if (f > 0) line += ", ";
@@ -166,6 +184,10 @@ void JsonLinesWriter::Write(const TaggedRecord& record) {
         AppendJsonString(line, record.Text(record.values[v]), counts_.replaced_bytes);
       }
       line += ']';
+      continue;
+    }
+    if (Values(f).size() == 1) {  // a string of one value: no copy to join
+      AppendJsonString(line, record.Text(record.values[Values(f).front()]), counts_.replaced_bytes);
       continue;
     }
     joined_.clear();

@@ -111,6 +111,7 @@ class JsonLinesWriter : public RecordWriter {
 
   const std::vector<bool> lists_;
   std::vector<std::string> keys_;  // each tag as a JSON string
+  std::size_t framing_ = 4;        // the bytes of a row around its values' text
   std::string joined_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text_reader.h"
 #include "survey/survey.h"
 
 namespace citeweld {
@@ -17,7 +18,9 @@ int RunConvert(const std::vector<std::string>& args);
 using ParameterSurvey =
     std::function<std::optional<SuggestedParameters>(const std::string& path, std::string& why_not)>;
 
-/// RunConvert with another survey for the values left out.
-int RunConvertWith(const std::vector<std::string>& args, const ParameterSurvey& survey);
+/// RunConvert with another survey for the values left out and, for tests,
+/// a lower limit on the lines the reading by tag reads.
+int RunConvertWith(const std::vector<std::string>& args, const ParameterSurvey& survey,
+                   std::size_t max_line_length = kMaxLineLength);
 
 }  // namespace citeweld

@@ -149,14 +149,16 @@ bool ReadsInChunks(ConvertInput& input, const TagLayout& layout) {
 // writing their rows in order.
 TagReadingCounts ReadChunked(InputFile& file, const TagLayout& layout,
                              const std::vector<std::string>& tags, RecordWriter& writer,
-                             ProgressLine& progress) {
+                             ProgressLine& progress, std::size_t max_line_length) {
   const std::uint64_t begin = file.Position();
   const std::uint64_t end = begin + file.BytesLeft();
   std::atomic<std::uint64_t> records{0};
   progress.StartPass(end - begin, nullptr, &records);
   const FileRanges ranges(file);
+  ChunkPlan plan;
+  plan.max_line_length = max_line_length;
   TagReadingCounts counts = ReadInChunks(
-      ranges, begin, end, layout, tags, writer, ChunkPlan(),
+      ranges, begin, end, layout, tags, writer, plan,
       [&](std::uint64_t bytes, std::uint64_t written) {
         records.store(written, std::memory_order_relaxed);
         progress.Read(bytes);
@@ -174,12 +176,12 @@ TagReadingCounts ReadInto(const ConvertOptions& options, ConvertInput& input,
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output,
                         ProgressLine::Reading::kByTag);
   if (ReadsInChunks(input, layout)) {
-    return ReadChunked(input.Input(), layout, tags, writer, progress);
+    return ReadChunked(input.Input(), layout, tags, writer, progress, options.MaxLineLength);
   }
   ProgressSource counted(input.Input(), progress);
   ReadAhead ahead(counted);
   input.Input().GiveUpWhenReadable(ahead.AbandonedFd());
-  DownloadText text(ahead);
+  DownloadText text(ahead, kTextBuffer, options.MaxLineLength);
   TagReader reader(text.reader(), layout, tags);
   std::atomic<std::uint64_t> records{0};
   progress.StartPass(input.Input().BytesLeft(), nullptr, &records);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/option_parser.h"
+#include "engine/text_reader.h"
 
 namespace citeweld {
 
@@ -28,6 +29,9 @@ struct ConvertOptions {
   bool Help = false;                               ///< -h, --help
   std::vector<std::string> Downloads;              ///< "-": standard input
   std::string Output;                              ///< "-": standard output
+  /// The longest line the reading by tag reads: not an option, lowered by
+  /// tests, which would otherwise write a line of 256 MiB.
+  std::size_t MaxLineLength = kMaxLineLength;
 
   /// The one download of --form-rules.
   const std::string& Download() const { return Downloads.front(); }

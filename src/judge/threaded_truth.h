@@ -61,7 +61,8 @@ class ThreadedTruth : public TruthSource {
     std::condition_variable changed;  // its slot was emptied
   };
 
-  std::uint64_t PartStart(std::size_t part) const;
+  std::optional<std::uint64_t> StartIn(std::size_t part) const;
+  std::uint64_t PartEnd(std::size_t part) const;
   bool StartsPart(const std::vector<char>& bytes, std::size_t at, std::size_t line_end) const;
   void ReadPart(std::size_t index, Part& part, const std::vector<std::string>& listed) const;
   void Work(std::size_t worker);
@@ -76,6 +77,8 @@ class ThreadedTruth : public TruthSource {
   static constexpr std::uint64_t kPart = std::uint64_t{256} << 10;
   static constexpr std::size_t kPartBuffer = std::size_t{64} << 10;
   static constexpr std::size_t kMostWorkers = 3;
+  // Lines longer than this are not tried as the start of a part.
+  static constexpr std::size_t kLongestStart = std::size_t{64} << 10;
 
   const InputFile& file_;
   const std::uint64_t begin_, end_;
