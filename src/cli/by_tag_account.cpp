@@ -88,8 +88,10 @@ std::string TagAccount(const std::vector<DownloadAccount>& downloads, const Writ
                  "record " + std::to_string(written.first_long_row) + "); written whole");
   }
   if (written.replaced_bytes > 0) {
-    text += Line("warning: " + Count(written.replaced_bytes, "byte", "bytes") +
-                 " that are not UTF-8 became U+FFFD, so that every line is valid JSON");
+    text += Line("warning: " +
+                 Count(written.replaced_bytes, "byte that is not UTF-8 became",
+                       "bytes that are not UTF-8 became") +
+                 " U+FFFD, so that every line is valid JSON");
   }
   return text;
 }

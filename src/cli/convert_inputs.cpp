@@ -15,10 +15,10 @@ const std::string& ConvertInput::SurveyPath(ProgressLine* progress) {
     if (progress != nullptr) {
       ProgressSource counted(file_, *progress);
       progress->StartPass(0, nullptr, nullptr);
-      spool_.emplace(counted);
+      spool_.emplace(counted, Shown());
       progress->Erase();
     } else {
-      spool_.emplace(file_);
+      spool_.emplace(file_, Shown());
     }
     file_.Close();
     survey_path_ = spool_->Path();

@@ -112,7 +112,8 @@ std::string FailureText(const Failure& failure) {
     case PassedLimit::kNone:
       break;
   }
-  return FailureMessage(failure.ErrorNumber);
+  const std::string message = FailureMessage(failure.ErrorNumber);
+  return failure.Why.empty() ? message : message + ": " + failure.Why;
 }
 
 }  // namespace citeweld

@@ -59,6 +59,9 @@ class Failure : public std::exception {
   PassedLimit Limit = PassedLimit::kNone;
   std::uint64_t LimitBytes = 0;
   std::uint64_t Line = 0;
+  /// For the command line: what the failure means here and what to do,
+  /// after the program's message ("the folder ... must be writable ...").
+  std::string Why;
 
  private:
   std::string text_;
@@ -74,7 +77,7 @@ Failure LimitFailure(PassedLimit limit, std::uint64_t bytes);
 
 /// The words for a failure on the command line: for a limit passed, the
 /// limit and the line ("line 3 is longer than 256 MiB, ..."); otherwise
-/// FailureMessage().
+/// FailureMessage(), followed by the failure's Why when it has one.
 std::string FailureText(const Failure& failure);
 
 /// The conventional description of an error number, for the report of an

@@ -90,7 +90,9 @@ class LineScanner {
       line.length = reader.LineLength(text);
       line.all_blank_beyond_head = reader.BlankPastHead();
       ++facts_.lines;
-      if (line.length > facts_.longest_line) {
+      // The first line is the longest until a longer one comes, also when
+      // every line is empty (NUL bytes only, say).
+      if (line.length > facts_.longest_line || facts_.lines == 1) {
         facts_.longest_line = line.length;
         facts_.longest_line_number = facts_.lines;
       }

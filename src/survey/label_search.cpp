@@ -2,7 +2,7 @@
 // then single changes to the best of them, then the finalists tried on every
 // citation.
 #include <algorithm>
-#include <map>
+#include <set>
 
 #include "survey/label_trial.h"
 #include "survey/tag_order.h"
@@ -140,7 +140,8 @@ class ListSearch {
   std::pair<const TrialOutcome*, std::size_t> BestWith(const std::vector<int>& tags) const {
     const TrialOutcome* best = nullptr;
     std::size_t lists = 0;
-    for (const auto& [list, outcome] : screened_) {
+    for (const TrialOutcome& outcome : screened_) {
+      const std::vector<int>& list = outcome.tags;
       if (std::find_first_of(list.begin(), list.end(), tags.begin(), tags.end()) == list.end()) {
         continue;
       }
@@ -154,7 +155,7 @@ class ListSearch {
   // `than`, best first, at most `most`.
   std::vector<std::vector<int>> BetterThan(const TrialOutcome& than, std::size_t most) const {
     std::vector<const TrialOutcome*> better;
-    for (const auto& [list, outcome] : screened_) {
+    for (const TrialOutcome& outcome : screened_) {
       if (Better(outcome, than)) better.push_back(&outcome);
     }
     std::sort(better.begin(), better.end(),
@@ -172,11 +173,9 @@ class ListSearch {
         fresh.push_back(tags);
       }
     }
-    for (TrialOutcome& outcome : trial_.TryAll(fresh, screen_)) {
-      screened_[outcome.tags] = std::move(outcome);
-    }
+    for (TrialOutcome& outcome : trial_.TryAll(fresh, screen_)) screened_.insert(std::move(outcome));
     std::vector<TrialOutcome> result;
-    for (const auto& tags : lists) result.push_back(screened_[tags]);
+    for (const auto& tags : lists) result.push_back(*screened_.find(tags));
     return result;
   }
 
@@ -189,7 +188,18 @@ class ListSearch {
   const std::size_t max_labels_;
   const std::size_t min_labels_;
   const std::size_t screen_;  // citations of the first round
-  std::map<std::vector<int>, TrialOutcome> screened_;
+  // Ordered by their tags, which are the key: thousands of lists are
+  // tried, and a map would hold each list twice.
+  struct ByTags {
+    using is_transparent = void;
+    static const std::vector<int>& Tags(const TrialOutcome& o) { return o.tags; }
+    static const std::vector<int>& Tags(const std::vector<int>& tags) { return tags; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return Tags(a) < Tags(b);
+    }
+  };
+  std::set<TrialOutcome, ByTags> screened_;
 };
 
 // The tags a list may hold besides the opening one: those that a citation

@@ -100,7 +100,11 @@ LabelTrial::LabelTrial(const SurveySample& sample, const Layout& layout, const T
     : layout_(layout),
       tag_layout_(TagLayoutOf(layout, tally)),
       marked_(MarkSample(sample, layout, tally)),
-      truth_(ReadByTag(marked_, layout, tally)) {}
+      truth_(ReadByTag(marked_, layout, tally)) {
+  // Room for pass one's work file of every citation, made once: grown
+  // step by step, it would leave its smaller copies behind in the heap.
+  work_.reserve(2 * marked_.skeleton.size());
+}
 
 int LabelTrial::Wanted(int tag) const {
   return WantedFieldIn(marked_.tags[static_cast<std::size_t>(tag)], tag_layout_);

@@ -14,6 +14,10 @@ std::string Count(std::uint64_t n) {
   return text;
 }
 
+std::string Count(std::uint64_t n, const char* one, const char* many) {
+  return Count(n) + " " + (n == 1 ? one : many);
+}
+
 double Share(std::uint64_t part, std::uint64_t whole) {
   return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
 }

@@ -12,6 +12,8 @@ namespace report_words {
 
 /// A count with thousands separators: "1,234,567".
 std::string Count(std::uint64_t n);
+/// A count and its noun, singular for 1: "1 line", "2,020 lines".
+std::string Count(std::uint64_t n, const char* one, const char* many);
 /// `part` of `whole` (0 when `whole` is 0).
 double Share(std::uint64_t part, std::uint64_t whole);
 /// The share in percent, one decimal: "74.4%".

@@ -15,6 +15,10 @@ namespace {
 // The tag that closes the records of RIS and Web of Science downloads.
 constexpr const char* kEndTag = "ER";
 
+// The reader's buffer for each later part: up to eight are read at once,
+// beside the search, and a small buffer reads about as fast.
+constexpr std::size_t kPartBuffer = std::size_t{64} << 10;
+
 }  // namespace
 
 SurveyFindings SurveyPath(const std::string& path) { return SurveyFile(path); }
@@ -81,7 +85,7 @@ class Surveyor {
     std::optional<TagTally> tally;
   };
   void ScanPart(ByteSource& source, std::uint64_t offset, Part& part) const {
-    LineScanner scanner(source, offset);
+    LineScanner scanner(source, offset, kPartBuffer);
     part.tally.reset();
     if (tally_) part.tally.emplace(TagTally::Following(*tally_));
     part.shapes = ShapeCounts();

@@ -39,16 +39,21 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
 TEST(PermissionsTest, AnOutputTheUserMayNotWriteIsRefused) {
   if (const std::string why = testing::WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
   const std::string refused = "citeweld: out.csv: Invalid Path Name (error 75)\n";
+  const std::string folder =
+      "citeweld: out.csv: Invalid Path Name: the current folder must be writable to replace the "
+      "file safely (through a new file beside it); \"-\" writes to standard output (error 75)\n";
   struct Case {
     const char* what;
     mode_t file_mode, directory_mode;
     std::vector<std::string> args;
+    std::string err;
   } cases[] = {
-      {"a read-only file", 0444, 0777, With(kGiven, {"download.txt", "out.csv"})},
+      {"a read-only file", 0444, 0777, With(kGiven, {"download.txt", "out.csv"}), refused},
       {"a read-only file, the values to come from a survey of standard input", 0444, 0777,
-       {"convert", "--form-rules", "-", "out.csv"}},
+       {"convert", "--form-rules", "-", "out.csv"}, refused},
       {"a file in a directory the user may not write", 0666, 0555,
-       With(kGiven, {"download.txt", "out.csv"})},
+       With(kGiven, {"download.txt", "out.csv"}), folder},
+      {"the same, read by tag", 0666, 0555, {"convert", "-q", "download.txt", "out.csv"}, folder},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -66,7 +71,7 @@ TEST(PermissionsTest, AnOutputTheUserMayNotWriteIsRefused) {
     const Ended ended = RunProgram(run);
     ::chmod(dir.path().c_str(), 0700);  // so that the directory can be removed
     EXPECT_EQ(ended.status, 1) << c.what;
-    EXPECT_EQ(ended.err, refused) << c.what;
+    EXPECT_EQ(ended.err, c.err) << c.what;
     EXPECT_EQ(dir.ReadFile("out.csv"), "precious") << c.what;
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"download.txt", "out.csv", "tmp"}))
         << c.what;
