@@ -75,6 +75,15 @@ std::string TagAccount(const std::vector<DownloadAccount>& downloads, const Writ
     text += Line("records per download: " + each);
   }
   text += Passed(downloads);
+  for (const DownloadAccount& d : downloads) {
+    if (d.utf16 == Utf16::kNone) continue;
+    text += Line(d.name + ": read as " + Utf16Name(d.utf16) + ", decoded to UTF-8" +
+                 (d.utf16_replaced == 0
+                      ? std::string()
+                      : "; " + Count(d.utf16_replaced, "broken unit", "broken units") +
+                            " (a surrogate without its partner, or a last byte without its "
+                            "pair) became U+FFFD"));
+  }
   std::string without;
   for (std::size_t f = 0; f < tags.size() && f < written.without_value.size(); ++f) {
     if (written.without_value[f] == 0) continue;

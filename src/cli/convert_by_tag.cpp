@@ -15,6 +15,7 @@
 #include "cli/convert_progress.h"
 #include "cli/convert_runs.h"
 #include "engine/byte_order_mark.h"
+#include "engine/utf16_text.h"
 #include "files/failure.h"
 #include "files/file_names.h"
 #include "files/output_target.h"
@@ -139,10 +140,11 @@ std::vector<bool> Lists(const std::vector<std::string>& tags, const std::vector<
 
 // A named regular file is read in chunks side by side; standard input,
 // pipes and devices are read once, in order, and so are refer downloads,
-// whose records begin after blank lines rather than at an opening line.
+// whose records begin after blank lines rather than at an opening line,
+// and UTF-16, which is decoded from its start.
 bool ReadsInChunks(ConvertInput& input, const TagLayout& layout) {
   return !IsStandardStream(input.Name()) && input.Opened().IsRegular() &&
-         layout.kind != TagLayout::Kind::kRefer;
+         layout.kind != TagLayout::Kind::kRefer && input.Utf16Order() == Utf16::kNone;
 }
 
 // Reads a regular file in chunks on threads side by side, this thread
@@ -167,21 +169,24 @@ TagReadingCounts ReadChunked(InputFile& file, const TagLayout& layout,
   return counts;
 }
 
-// Reads one download into the writer: a regular file in chunks, anything
-// else read ahead on a thread of its own while this one reads the records
-// and writes them.
-TagReadingCounts ReadInto(const ConvertOptions& options, ConvertInput& input,
-                          const TagLayout& layout, const std::vector<std::string>& tags,
-                          RecordWriter& writer, bool terminal_output) {
+// Reads one download into the writer and its account: a regular file in
+// chunks, anything else read ahead on a thread of its own while this one
+// decodes UTF-16, if it is that, reads the records and writes them.
+void ReadInto(const ConvertOptions& options, ConvertInput& input, const TagLayout& layout,
+              const std::vector<std::string>& tags, RecordWriter& writer, bool terminal_output,
+              DownloadAccount& account) {
   ProgressLine progress(!options.Quiet && ::isatty(STDERR_FILENO) && !terminal_output,
                         ProgressLine::Reading::kByTag);
   if (ReadsInChunks(input, layout)) {
-    return ReadChunked(input.Input(), layout, tags, writer, progress, options.MaxLineLength);
+    account.counts =
+        ReadChunked(input.Input(), layout, tags, writer, progress, options.MaxLineLength);
+    return;
   }
   ProgressSource counted(input.Input(), progress);
   ReadAhead ahead(counted);
   input.Input().GiveUpWhenReadable(ahead.AbandonedFd());
-  DownloadText text(ahead, kTextBuffer, options.MaxLineLength);
+  TextSource decoded(ahead);
+  DownloadText text(decoded, kTextBuffer, options.MaxLineLength);
   TagReader reader(text.reader(), layout, tags);
   std::atomic<std::uint64_t> records{0};
   progress.StartPass(input.Input().BytesLeft(), nullptr, &records);
@@ -191,7 +196,9 @@ TagReadingCounts ReadInto(const ConvertOptions& options, ConvertInput& input,
     records.fetch_add(1, std::memory_order_relaxed);
   }
   progress.Erase();
-  return reader.Counts();
+  account.counts = reader.Counts();
+  account.utf16 = decoded.Order();
+  account.utf16_replaced = decoded.Replaced();
 }
 
 }  // namespace
@@ -236,9 +243,9 @@ int ConvertByTag(const ConvertOptions& options) {
   }
   std::vector<DownloadAccount> accounts;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    accounts.push_back(
-        {inputs[i]->Shown(),
-         ReadInto(options, *inputs[i], readings[i].layout, tags, *writer, output.IsTerminal())});
+    accounts.push_back({inputs[i]->Shown(), {}});
+    ReadInto(options, *inputs[i], readings[i].layout, tags, *writer, output.IsTerminal(),
+             accounts.back());
   }
   writer->Flush();
   if (behind) behind->Finish();

@@ -33,3 +33,19 @@ void ConvertInput::SurveyDone() {
 }
 
 }  // namespace citeweld
+
+namespace citeweld {
+
+Utf16 ConvertInput::Utf16Order() {
+  if (!utf16_) {
+    InputFile& input = Input();
+    utf16_ = Utf16::kNone;
+    if (input.IsRegular() && !IsStandardStream(name_)) {
+      FileRange head(input, input.Position(), input.Position() + input.BytesLeft());
+      utf16_ = DetectUtf16In(head);
+    }
+  }
+  return *utf16_;
+}
+
+}  // namespace citeweld

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/line_byte_scan.h"
+#include "engine/utf16_text.h"
 #include "files/failure.h"
 
 namespace citeweld {
@@ -25,6 +26,12 @@ ThreadedTruth::ThreadedTruth(const InputFile& file, std::uint64_t begin, std::ui
       end_(std::max(begin, end)),
       layout_(layout),
       tags_(std::move(tags)) {
+  // UTF-16 is decoded from its start: one reading on the judge's thread.
+  FileRange head(file_, begin_, end_);
+  if (DetectUtf16In(head) != Utf16::kNone) {
+    ReadInOnePiece();
+    return;
+  }
   parts_ = static_cast<std::size_t>(std::max<std::uint64_t>(1, (end_ - begin_) / kPart));
   // The passes, their readers, the output and the judge have a thread each.
   const unsigned cores = std::thread::hardware_concurrency();
@@ -38,11 +45,16 @@ ThreadedTruth::ThreadedTruth(const InputFile& file, std::uint64_t begin, std::ui
   } catch (const std::system_error&) {
     // No thread to spare: one reading on the judge's thread.
     StopWorkers();
-    whole_.emplace(file_, begin_, end_);
-    text_.emplace(*whole_);
-    reader_.emplace(text_->reader(), layout_, tags_);
-    reader_->TrackLines(false);
+    ReadInOnePiece();
   }
+}
+
+void ThreadedTruth::ReadInOnePiece() {
+  whole_.emplace(file_, begin_, end_);
+  decoded_.emplace(*whole_);
+  text_.emplace(*decoded_);
+  reader_.emplace(text_->reader(), layout_, tags_);
+  reader_->TrackLines(false);
 }
 
 ThreadedTruth::~ThreadedTruth() { StopWorkers(); }

@@ -15,6 +15,7 @@
 #include "by_tag/tag_layout.h"
 #include "by_tag/tag_reader.h"
 #include "engine/byte_order_mark.h"
+#include "engine/utf16_text.h"
 #include "files/input_file.h"
 #include "judge/judge.h"
 
@@ -26,7 +27,7 @@ namespace citeweld {
 /// piece begins a record afresh (one of the opening tag; in the refer
 /// layout, one after an empty line); the records come out in file order,
 /// numbered as that reading numbers lines and tags, a bounded number of
-/// parts ahead of the judge.
+/// parts ahead of the judge. UTF-16 is read decoded, in one piece.
 class ThreadedTruth : public TruthSource {
  public:
   /// Reads bytes [begin, end) of `file`, a regular file.
@@ -101,8 +102,11 @@ class ThreadedTruth : public TruthSource {
   std::vector<int> numbers_;        // the current part's tags left out, renumbered
   std::vector<std::string> names_;  // names of the tags left out, by number past the listed
   std::unordered_map<std::string, int> number_of_;
-  // Without a thread to spare: one reading in turn, on the judge's thread.
+  // Without a thread to spare, or for UTF-16: one reading in turn, on the
+  // judge's thread, decoding UTF-16.
+  void ReadInOnePiece();
   std::optional<FileRange> whole_;
+  std::optional<TextSource> decoded_;
   std::optional<DownloadText> text_;
   std::optional<TagReader> reader_;
 };

@@ -97,4 +97,13 @@ std::string FormCaution(int data_column) {
          "one row";
 }
 
+std::string Utf16Caution(Utf16 order) {
+  if (order == Utf16::kNone) return "";
+  return std::string("the download is ") + Utf16Name(order) +
+         ", which the reading by tag decodes; the form's rules (--form-rules and the "
+         "full-screen program) read its bytes as they are, so letters past U+007F turn into other "
+         "bytes (some of which end a line or the text) and a byte-order mark at the start hides "
+         "the first record: read it by tag";
+}
+
 }  // namespace citeweld::report_words

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/utf16_text.h"
+
 namespace citeweld {
 
 /// Pieces of the survey's report.
@@ -27,6 +29,10 @@ std::string Joined(const std::vector<std::string>& items, const char* between);
 /// Why the form's rules cannot convert a layout with this data column
 /// cleanly; empty when they can.
 std::string FormCaution(int data_column);
+
+/// Why the form's rules, which read bytes as they are, cannot read a UTF-16
+/// download; empty when it is not UTF-16.
+std::string Utf16Caution(Utf16 order);
 
 /// printf into a string (at most 511 bytes).
 template <typename... Values>

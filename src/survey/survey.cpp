@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/text_reader.h"
+#include "engine/utf16_text.h"
 #include "files/failure.h"
 #include "files/file_names.h"
 #include "files/input_file.h"
@@ -320,11 +321,14 @@ SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
 SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   InputFile file = InputFile::OpenNamed(path);
   // Only a named regular file is read in parts: a pipe can be read only
-  // once, and standard input may stand anywhere in its file.
+  // once, and standard input may stand anywhere in its file. UTF-16 is
+  // decoded from the start, in one piece too.
   const std::uint64_t size = file.BytesLeft();
   if (IsStandardStream(path) || !file.IsRegular() || size < plan.parts_from) {
     return SurveyInOnePiece(file, plan.purpose);
   }
+  FileRange head(file, 0, size);
+  if (DetectUtf16In(head) != Utf16::kNone) return SurveyInOnePiece(file, plan.purpose);
   Surveyor surveyor(plan.purpose);
   const std::uint64_t first_end = LineStartAfter(file, plan.first_part, size);
   FileRange first(file, 0, first_end);

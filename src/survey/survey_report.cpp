@@ -34,8 +34,15 @@ std::string BytesPart(const ByteFacts& b, const std::string& name) {
   std::string r = "Download   " + PrintedName(name) + "\n";
   r += "Size       " + Count(b.size, "byte", "bytes") + ", " + Count(b.lines, "line", "lines") +
        "; line ends " + LineEnds(b) + "\n";
-  r += "Text       " + (b.utf8 ? std::string("valid UTF-8")
-                               : "not valid UTF-8 (from byte " + Count(b.first_bad_utf8) + ")");
+  if (b.utf16 != Utf16::kNone) {
+    r += std::string("Text       ") + Utf16Name(b.utf16) + ", decoded to UTF-8";
+    if (b.utf16_replaced > 0) {
+      r += " (" + Count(b.utf16_replaced, "broken unit", "broken units") + " became U+FFFD)";
+    }
+  } else {
+    r += "Text       " + (b.utf8 ? std::string("valid UTF-8")
+                                 : "not valid UTF-8 (from byte " + Count(b.first_bad_utf8) + ")");
+  }
   r += b.bom ? ", a byte-order mark at the start (not part of the first line)"
              : ", no byte-order mark";
   r += b.nul_bytes > 0 ? ", " + Count(b.nul_bytes) +
@@ -183,13 +190,16 @@ std::string SurveyReport(const SurveyFindings& f, const std::string& name) {
   r += TagTable(f);
   if (!f.by_tag) return r + "Suggested  nothing: " + f.no_suggestion + "\n";
   r += ByTagPart(*f.by_tag, f, name);
-  const std::string caution = FormCaution(f.layout.DataColumn());
   if (!f.suggested) {
     r += "Form       nothing: " + f.no_suggestion + "\n";
   } else {
     r += SuggestionPart(f, name);
   }
-  return caution.empty() ? r : r + "  caution: " + caution + "\n";
+  for (const std::string& caution :
+       {FormCaution(f.layout.DataColumn()), Utf16Caution(f.bytes.utf16)}) {
+    if (!caution.empty()) r += "  caution: " + caution + "\n";
+  }
+  return r;
 }
 
 }  // namespace citeweld
