@@ -15,7 +15,6 @@
 namespace citeweld {
 namespace {
 
-constexpr std::uint64_t kPage = 4096;
 constexpr std::uint64_t kNoEnd = static_cast<std::uint64_t>(-1);
 // What a chunk's reader reads past the chunk's end at a time, to finish
 // its last record: a few records.
@@ -73,6 +72,8 @@ class ChunkedReading {
         chunks_(end > begin ? (end - begin + size_ - 1) / size_ : 0),
         threads_(Threads(plan)),
         max_line_length_(plan.max_line_length),
+        page_(std::max<std::uint64_t>(plan.page, 1)),
+        this_thread_only_(plan.this_thread_only),
         slots_(threads_ * std::max<std::size_t>(plan.chunks_per_thread, 1)) {}
 
   ~ChunkedReading() {
@@ -106,6 +107,8 @@ class ChunkedReading {
   const std::uint64_t chunks_;
   const std::size_t threads_;
   const std::size_t max_line_length_;
+  const std::uint64_t page_;
+  const bool this_thread_only_;
   std::uint64_t mark_ = 0;  // the byte-order mark's bytes at the start
 
   std::vector<Slot> slots_;  // chunk i in slot i % slots
@@ -133,6 +136,7 @@ std::uint64_t ChunkedReading::SkippedMark() const {
 }
 
 void ChunkedReading::StartWorkers() {
+  if (this_thread_only_) return;
   const std::size_t threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads_, chunks_));
   workers_.reserve(threads);  // no allocation once threads run
   for (std::size_t t = 0; t < threads; ++t) {
@@ -176,16 +180,16 @@ void ChunkedReading::Work() {
 }
 
 // Reads chunk `i` into its slot. A chunk after the first reads from the
-// start of the page that holds the byte before its start (pages read whole
-// copy quickest), but not from inside a byte-order mark; the lines it meets
+// start of the page that holds the byte before its start, but not from
+// inside a byte-order mark; the lines it meets
 // after the first line end are those of the reading in one piece, and it
 // passes over them up to its first opening line.
 void ChunkedReading::ReadChunk(std::uint64_t i, TaggedRecord& record, Slot& slot) {
   const std::uint64_t from = begin_ + i * size_;
   const std::uint64_t until = i + 1 < chunks_ ? from + size_ : kNoEnd;
   const std::uint64_t start =
-      i == 0 ? begin_ + mark_ : std::max(begin_ + mark_, (from - 1) / kPage * kPage);
-  const std::uint64_t first = std::min(end_, std::min(until, end_) + kPage) - start;
+      i == 0 ? begin_ + mark_ : std::max(begin_ + mark_, (from - 1) / page_ * page_);
+  const std::uint64_t first = std::min(end_, std::min(until, end_) + page_) - start;
   ChunkSource source(download_.Range(start, end_), first);
   TextReader text(source, static_cast<std::size_t>(std::min(first, kReaderBuffer)),
                   max_line_length_);

@@ -55,9 +55,10 @@ void WrittenCounts::Add(const WrittenCounts& later) {
   replaced_bytes += later.replaced_bytes;
 }
 
-RecordWriter::RecordWriter(ByteSink& sink, std::vector<std::string> tags, std::string join)
+RecordWriter::RecordWriter(ByteSink& sink, std::vector<std::string> tags, std::string join,
+                           std::size_t buffer_size)
     : tags_(std::move(tags)), join_(std::move(join)), sink_(&sink), by_field_(tags_.size()) {
-  out_.emplace(sink);
+  out_.emplace(sink, buffer_size);
   counts_.without_value.assign(tags_.size(), 0);
 }
 
@@ -95,8 +96,9 @@ void RecordWriter::Gather(const TaggedRecord& record) {
   }
 }
 
-CsvWriter::CsvWriter(ByteSink& sink, std::vector<std::string> tags, std::string join, bool header)
-    : RecordWriter(sink, std::move(tags), std::move(join)) {
+CsvWriter::CsvWriter(ByteSink& sink, std::vector<std::string> tags, std::string join, bool header,
+                     std::size_t buffer_size)
+    : RecordWriter(sink, std::move(tags), std::move(join), buffer_size) {
   if (!header) return;
   std::string& line = BeginRow();
   for (std::size_t f = 0; f < tags_.size(); ++f) {
@@ -142,8 +144,8 @@ void CsvWriter::Write(const TaggedRecord& record) {
 }
 
 JsonLinesWriter::JsonLinesWriter(ByteSink& sink, std::vector<std::string> tags,
-                                 std::vector<bool> lists, std::string join)
-    : RecordWriter(sink, std::move(tags), std::move(join)), lists_(std::move(lists)) {
+                                 std::vector<bool> lists, std::string join, std::size_t buffer_size)
+    : RecordWriter(sink, std::move(tags), std::move(join), buffer_size), lists_(std::move(lists)) {
   MakeKeys();
 }
 

@@ -75,18 +75,25 @@ class LineScanner {
   /// Bytes kept of a line that spans a refill or holds a NUL.
   static constexpr std::size_t kHeadKept = 256;
 
+  /// The reader's buffer, unless given another.
+  static constexpr std::size_t kBuffer = std::size_t{256} << 10;
+
   /// `base_offset` is where the source starts in the file: the offsets in
   /// the facts count from the file's start, and only a source that starts
-  /// the file may open with a byte-order mark.
+  /// the file may open with a byte-order mark or be UTF-16 (unless
+  /// `may_be_utf16` is false: a first part of a download known not to be).
   explicit LineScanner(ByteSource& source, std::uint64_t base_offset = 0,
-                       std::size_t buffer_size = std::size_t{256} << 10)
-      : raw_(source, base_offset, false), base_offset_(base_offset), buffer_size_(buffer_size) {}
+                       std::size_t buffer_size = kBuffer, bool may_be_utf16 = true)
+      : raw_(source, base_offset, false),
+        base_offset_(base_offset),
+        buffer_size_(buffer_size),
+        may_be_utf16_(may_be_utf16 && base_offset == 0) {}
 
   /// Reads to the end, calling `consume(const ScannedLine&)` for every line.
   template <typename Consume>
   void Run(Consume&& consume) {
     std::optional<TextSource> decoded;  // only the file's start may show UTF-16
-    if (base_offset_ == 0) decoded.emplace(raw_);
+    if (may_be_utf16_) decoded.emplace(raw_);
     CountedSource checked(decoded ? static_cast<ByteSource&>(*decoded) : raw_, base_offset_, true);
     std::optional<WithoutByteOrderMark> unmarked;
     if (base_offset_ == 0) unmarked.emplace(checked);
@@ -143,6 +150,7 @@ class LineScanner {
   CountedSource raw_;  // the download's bytes
   std::uint64_t base_offset_;
   std::size_t buffer_size_;
+  bool may_be_utf16_;
   ByteFacts facts_;
 };
 

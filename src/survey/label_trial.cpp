@@ -15,9 +15,6 @@
 namespace citeweld {
 namespace {
 
-// Threads that help with a round of trials on the first citations.
-constexpr std::size_t kTrialThreads = 3;
-
 // The wanted fields among `tags`, into the outcome.
 void CountWanted(const LabelTrial& trial, const std::vector<int>& tags, TrialOutcome& outcome) {
   std::vector<bool> seen(kWantedFields, false);
@@ -125,7 +122,7 @@ std::vector<TrialOutcome> LabelTrial::TryAll(const std::vector<std::vector<int>>
                                              std::size_t citations) const {
   std::vector<TrialOutcome> outcomes(lists.size());
   std::atomic<std::size_t> next{0};
-  const std::size_t helpers = std::min(kTrialThreads, lists.size() / 8);
+  const std::size_t helpers = std::min(helpers_, lists.size() / 8);
   std::vector<std::exception_ptr> failures(helpers + 1);
   // Takes lists until none is left; a failure stops every worker.
   const auto work = [&](std::string& memory, std::size_t worker) {

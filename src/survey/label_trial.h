@@ -67,6 +67,10 @@ class LabelTrial {
   /// citations; with `explain`, fills in the warnings.
   TrialOutcome Try(const std::vector<int>& tags, std::size_t citations, bool explain) const;
 
+  /// Tries the lists of TryAll() on this thread alone, not side by side:
+  /// the same outcomes.
+  void OnThisThreadOnly() { helpers_ = 0; }
+
   /// Tries the lists on the first `citations` citations, side by side.
   std::vector<TrialOutcome> TryAll(const std::vector<std::vector<int>>& lists,
                                    std::size_t citations) const;
@@ -95,6 +99,7 @@ class LabelTrial {
   MarkedSample marked_;
   StoredTruth truth_;          // the marked copy read by tag, every tag listed in table order
   mutable std::string work_;   // the work file's memory, for Try
+  std::size_t helpers_ = 3;    // threads that help with a round of trials
 };
 
 /// Better outcome first: more citations right, more wanted fields, the more
