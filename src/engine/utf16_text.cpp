@@ -69,14 +69,10 @@ bool Utf16Decoder::Refill() {
       ended_ = true;
       // A last byte without its pair, or a high surrogate without its low one.
       if (high_ != 0) {
-        Put(kReplacement);
-        ++replaced_;
+        Replace();
         high_ = 0;
       }
-      if (kept > 0) {
-        Put(kReplacement);
-        ++replaced_;
-      }
+      if (kept > 0) Replace();
       raw_.clear();
       break;
     }
@@ -98,19 +94,25 @@ void Utf16Decoder::Decode(const unsigned char* bytes, std::size_t size) {
         high_ = 0;
         continue;
       }
-      Put(kReplacement);  // the high surrogate alone; the unit is read as usual
-      ++replaced_;
+      Replace();  // the high surrogate alone; the unit is read as usual
       high_ = 0;
     }
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       high_ = unit;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      Put(kReplacement);
-      ++replaced_;
+      Replace();
     } else {
       Put(unit);
+      if (unit == 0x1A) text_ended_ = true;  // a Ctrl-Z: what follows is not text
     }
   }
+}
+
+// U+FFFD for broken UTF-16, counted while it is text: how far a reader
+// reads ahead of a Ctrl-Z changes nothing.
+void Utf16Decoder::Replace() {
+  Put(kReplacement);
+  if (!text_ended_) ++replaced_;
 }
 
 void Utf16Decoder::Put(std::uint32_t c) {

@@ -32,18 +32,20 @@ Utf16 DetectUtf16In(ByteSource& source);
 /// UTF-16 turned into UTF-8 as it is read. A byte-order mark becomes the
 /// UTF-8 one (EF BB BF), which the readings then pass over as usual. A
 /// surrogate without its partner, and a last byte without its pair, each
-/// become U+FFFD and are counted.
+/// become U+FFFD and are counted, up to a Ctrl-Z (U+001A), which ends the
+/// text.
 class Utf16Decoder : public ByteSource {
  public:
   Utf16Decoder(ByteSource& source, Utf16 order)
       : source_(source), big_endian_(order == Utf16::kBigEndian) {}
   std::size_t Read(char* buffer, std::size_t size) override;
 
-  /// U+FFFD written for broken UTF-16 so far.
+  /// U+FFFD written for broken UTF-16 so far, before any Ctrl-Z.
   std::uint64_t Replaced() const { return replaced_; }
 
  private:
   bool Refill();
+  void Replace();
   void Decode(const unsigned char* bytes, std::size_t size);
   void Put(std::uint32_t code_point);
 
@@ -54,6 +56,7 @@ class Utf16Decoder : public ByteSource {
   std::size_t out_pos_ = 0;
   std::uint32_t high_ = 0;    // a high surrogate waiting for its low one, or 0
   bool ended_ = false;
+  bool text_ended_ = false;  // a Ctrl-Z was decoded
   std::uint64_t replaced_ = 0;
 };
 

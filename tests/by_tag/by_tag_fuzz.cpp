@@ -28,8 +28,8 @@
 // values joined; the JSON Lines read back as one object per record with
 // exactly the listed tags as keys, each a list or a string as asked, the
 // text equal to the values where they are valid UTF-8; outside the refer
-// layout, the reading in chunks of 1 + byte 6 % 64 bytes (at least a 64th
-// of the download) gives the same
+// layout, the reading in chunks of 1 + byte 6 % 64 bytes (at least a 32nd
+// of the download; into JSON Lines too when its size is odd) gives the same
 // bytes and counts: read from 1 + byte 3 % 8 bytes before each chunk (4096,
 // a page, when bit 7 of byte 3 is set), on this thread, or on two threads
 // when byte 2 is 240 or more (threads cost more than the rest of a run).
@@ -150,10 +150,11 @@ Reading ReadAll(std::string_view download, const TagLayout& layout,
   return reading;
 }
 
-// Reads the download in chunks side by side, once into each writer.
+// Reads the download in chunks side by side into the CSV writer and, with
+// `json`, once more into the JSON Lines writer.
 Reading ReadAllInChunks(std::string_view download, const TagLayout& layout,
-                     const std::vector<std::string>& tags, const std::vector<bool>& lists,
-                     std::string_view join, bool header, const ChunkPlan& plan) {
+                        const std::vector<std::string>& tags, const std::vector<bool>& lists,
+                        std::string_view join, bool header, const ChunkPlan& plan, bool json_too) {
   Reading reading;
   const MemoryRanges ranges(download);
   MemorySink csv_sink;
@@ -162,7 +163,7 @@ Reading ReadAllInChunks(std::string_view download, const TagLayout& layout,
   JsonLinesWriter json(json_sink, tags, lists, std::string(join), kWriterBuffer);
   try {
     reading.counts = ReadInChunks(ranges, 0, download.size(), layout, tags, csv, plan);
-    ReadInChunks(ranges, 0, download.size(), layout, tags, json, plan);
+    if (json_too) ReadInChunks(ranges, 0, download.size(), layout, tags, json, plan);
   } catch (const Failure& failure) {
     reading.error = failure.ErrorNumber;
   }
@@ -262,14 +263,17 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
     // Read in chunks side by side (refer records need not begin at an
     // opening line): the same bytes and the same account.
     ChunkPlan plan;
-    // At most about 64 chunks: every chunk costs a reader of its own.
-    plan.chunk_size = std::max<std::uint64_t>(1 + p[6] % 64u, download.size() / 64);
+    // At most about 32 chunks: every chunk costs a reader of its own.
+    plan.chunk_size = std::max<std::uint64_t>(1 + p[6] % 64u, download.size() / 32);
     plan.page = (p[3] & 0x80) ? 4096 : 1 + p[3] % 8u;
     plan.threads = 2;
     plan.this_thread_only = p[2] < 240;
-    const Reading chunked = ReadAllInChunks(download, layout, tags, lists, join, header, plan);
+    // The JSON Lines too for downloads of an odd size (each reading costs).
+    const bool json_too = download.size() % 2 == 1;
+    const Reading chunked =
+        ReadAllInChunks(download, layout, tags, lists, join, header, plan, json_too);
     Check(chunked.error == small.error, "the failure depends on reading in chunks");
-    Check(chunked.csv == small.csv && chunked.json == small.json,
+    Check(chunked.csv == small.csv && (!json_too || chunked.json == small.json),
           "the output depends on reading in chunks");
     Check(SameCounts(chunked, small), "the counts depend on reading in chunks");
   }

@@ -161,5 +161,26 @@ TEST(LimitsTest, NoThreadNoMemoryAndAFullWorkDirectoryNeverAbort) {
   }
 }
 
+// A device or FIFO copied for the survey is named as given in messages,
+// not as standard input: here /dev/zero, whose copy fills the room a
+// file-size limit leaves.
+TEST(LimitsTest, ACopyOfADeviceIsNamedAfterIt) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "tmp");
+  dir.WriteFile("out.csv", "precious");
+  const std::string tmp = (dir.path() / "tmp").string();
+  ProgramRun run;
+  run.args = {"convert", "/dev/zero", "out.csv"};
+  run.stdin_file = "/dev/null";
+  run.tmpdir = tmp;
+  run.limits = {{RLIMIT_FSIZE, 1 << 20}};
+  const Ended ended = RunProgram(run);
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_EQ(ended.err, "citeweld: copy of /dev/zero in " + tmp +
+                           ": Disk is full.  Delete files before using CITEWELD (error 61)\n");
+  EXPECT_EQ(dir.ReadFile("out.csv"), "precious");
+  EXPECT_TRUE(Names(dir.path() / "tmp").empty());
+}
+
 }  // namespace
 }  // namespace citeweld

@@ -66,6 +66,9 @@ TEST(Utf16TextTest, DecodesToUtf8InAnyPieces) {
        Utf16::kLittleEndian, "\xEF\xBF\xBD\xF0\x9F\x98\x80", 1},
       {"U+0000 stays a NUL byte, which the reader drops", Utf16Of(u"a", false) + "\0\0"s,
        Utf16::kLittleEndian, "a\0"s, 0},
+      {"broken units after a Ctrl-Z are not counted: they are not text",
+       Utf16Of(u"a", false) + "\x3D\xD8" + Utf16Of(u"\x1A", false) + "\x3D\xD8" + "z",
+       Utf16::kLittleEndian, "a\xEF\xBF\xBD\x1A\xEF\xBF\xBD\xEF\xBF\xBD", 1},
       {"nothing", "", Utf16::kLittleEndian, "", 0},
   };
   for (const Case& c : cases) {

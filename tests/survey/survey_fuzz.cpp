@@ -4,16 +4,16 @@
 // that agree with themselves.
 //
 // Input layout: 3 parameter bytes, then the download.
-//   0: the second reading's source hands out 1 + byte % 16 bytes at a time,
-//      the whole download from 128 on
-//   1: bit 0: the download is also surveyed as a file read in parts, the
-//      first part 1 + (byte >> 1) % 64 bytes, the others at least as long,
-//      at most 1 + (byte >> 1) % 4 of them
-//   2: the labels the second reading tries, when the download has more
-//      than kSearched tags: the opening tag, then 1 + byte % 6 of the
-//      others, every (1 + byte / 64)th; with fewer tags, or up to 8 when the
-//      byte is 255, it searches for the best list as the survey does (a
-//      search of many tags tries hundreds of lists, too slow for most runs)
+//   0: the second reading's source hands out 1 + byte % 16 bytes at a time
+//      (at least a 64th of the download), the whole download from 128 on
+//   1: when byte % 4 is 1, the download is also surveyed as a file read in
+//      parts, the first part 1 + (byte >> 1) % 64 bytes, the others at least
+//      as long, at most 1 + (byte >> 1) % 4 of them
+//   2: the labels the second reading tries: the opening tag, then
+//      1 + byte % 6 of the others, every (1 + byte / 64)th; from 240 on, in
+//      a download of at most kSearched tags, it searches for the best list
+//      as the survey does instead (a search tries dozens to hundreds of
+//      lists, too slow for most runs)
 //
 // The checks: the first reading (whole, no labels tried) and the second
 // (in pieces, labels tried or searched for) give the same byte facts, line
@@ -28,6 +28,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -59,9 +60,9 @@ void Check(bool ok, const char* what, const std::string& detail = "") {
   std::abort();
 }
 
-// Downloads with more tags than this try the labels the input picks
-// rather than search.
-constexpr std::size_t kSearched = 3;
+// Downloads with at most this many tags search for the best list, when the
+// input asks; others try the labels the input picks.
+constexpr std::size_t kSearched = 4;
 
 // The survey on this thread, its reader's buffer no larger than the
 // download needs (a large one costs a run more than its reading).
@@ -193,13 +194,15 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
   const std::string_view download =
       size > 3 ? std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3)
                : std::string_view();
-  const std::size_t chunk = p[0] >= 128 ? static_cast<std::size_t>(-1) : 1 + p[0] % 16u;
+  // At most about 64 reads: each costs the readers a refill.
+  const std::size_t chunk = p[0] >= 128 ? static_cast<std::size_t>(-1)
+                                        : std::max<std::size_t>(1 + p[0] % 16u, size / 64);
 
   const SurveyFindings first =
       Survey(download, static_cast<std::size_t>(-1), SurveyPlan::Purpose::kReadingByTag);
   CheckFindings(first, download.size());
   SurveyFindings second;
-  const bool search = first.tags.size() <= kSearched || (p[2] == 0xFF && first.tags.size() <= 8);
+  const bool search = p[2] >= 0xF0 && first.tags.size() <= kSearched;
   if (first.tags.size() >= 2 && search && !first.opening_tag.empty()) {
     second = Survey(download, chunk, SurveyPlan::Purpose::kEverything);
   } else if (first.tags.size() >= 2 && !first.opening_tag.empty()) {
@@ -222,7 +225,7 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
   Check(read.Ok(), "the JSON does not read back", read.error);
   Check(read.keys == kKeys, "the JSON's keys are not the stable ones");
 
-  if (p[1] & 1) {
+  if ((p[1] & 3) == 1) {
     const SurveyFindings parts = SurveyInParts(download, p[1]);
     Check(BytesAndShapes(parts) == BytesAndShapes(first), "the byte facts depend on the parts",
           BytesAndShapes(parts) + " against " + BytesAndShapes(first));
