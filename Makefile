@@ -45,8 +45,8 @@ bench: build
 	@scripts/bench-program
 	@scripts/bench-cli
 
-# The fuzz targets (the engine, the reading by tag) under libFuzzer (clang),
-# for a bounded time each.
+# The fuzz targets (the engine, the reading by tag, the survey) under
+# libFuzzer (clang), for a bounded time each.
 fuzz:
 	@scripts/fuzz
 

@@ -10,17 +10,20 @@
 #include <thread>
 
 #include "engine/text_reader.h"
+#include "files/failure.h"
 
 namespace citeweld {
 namespace {
 
-constexpr std::uint64_t kPage = 4096;
 constexpr std::uint64_t kNoEnd = static_cast<std::uint64_t>(-1);
 // What a chunk's reader reads past the chunk's end at a time, to finish
 // its last record: a few records.
 constexpr std::size_t kReadOn = std::size_t{16} << 10;
 // The buffer of a chunk's text reader.
 constexpr std::uint64_t kReaderBuffer = std::uint64_t{64} << 10;
+// Text a chunk's reader or slot keeps for the next chunk; more, after a
+// long record, is given back.
+constexpr std::size_t kKeptText = std::size_t{4} << 20;
 // How often a reader that waits for a free slot looks again.
 constexpr auto kLookAgain = std::chrono::microseconds(200);
 
@@ -68,6 +71,9 @@ class ChunkedReading {
         size_(std::max<std::uint64_t>(plan.chunk_size, 1)),
         chunks_(end > begin ? (end - begin + size_ - 1) / size_ : 0),
         threads_(Threads(plan)),
+        max_line_length_(plan.max_line_length),
+        page_(std::max<std::uint64_t>(plan.page, 1)),
+        this_thread_only_(plan.this_thread_only),
         slots_(threads_ * std::max<std::size_t>(plan.chunks_per_thread, 1)) {}
 
   ~ChunkedReading() {
@@ -100,6 +106,9 @@ class ChunkedReading {
   const std::uint64_t size_;
   const std::uint64_t chunks_;
   const std::size_t threads_;
+  const std::size_t max_line_length_;
+  const std::uint64_t page_;
+  const bool this_thread_only_;
   std::uint64_t mark_ = 0;  // the byte-order mark's bytes at the start
 
   std::vector<Slot> slots_;  // chunk i in slot i % slots
@@ -127,6 +136,7 @@ std::uint64_t ChunkedReading::SkippedMark() const {
 }
 
 void ChunkedReading::StartWorkers() {
+  if (this_thread_only_) return;
   const std::size_t threads = static_cast<std::size_t>(std::min<std::uint64_t>(threads_, chunks_));
   workers_.reserve(threads);  // no allocation once threads run
   for (std::size_t t = 0; t < threads; ++t) {
@@ -170,18 +180,19 @@ void ChunkedReading::Work() {
 }
 
 // Reads chunk `i` into its slot. A chunk after the first reads from the
-// start of the page that holds the byte before its start (pages read whole
-// copy quickest), but not from inside a byte-order mark; the lines it meets
+// start of the page that holds the byte before its start, but not from
+// inside a byte-order mark; the lines it meets
 // after the first line end are those of the reading in one piece, and it
 // passes over them up to its first opening line.
 void ChunkedReading::ReadChunk(std::uint64_t i, TaggedRecord& record, Slot& slot) {
   const std::uint64_t from = begin_ + i * size_;
   const std::uint64_t until = i + 1 < chunks_ ? from + size_ : kNoEnd;
   const std::uint64_t start =
-      i == 0 ? begin_ + mark_ : std::max(begin_ + mark_, (from - 1) / kPage * kPage);
-  const std::uint64_t first = std::min(end_, std::min(until, end_) + kPage) - start;
+      i == 0 ? begin_ + mark_ : std::max(begin_ + mark_, (from - 1) / page_ * page_);
+  const std::uint64_t first = std::min(end_, std::min(until, end_) + page_) - start;
   ChunkSource source(download_.Range(start, end_), first);
-  TextReader text(source, static_cast<std::size_t>(std::min(first, kReaderBuffer)));
+  TextReader text(source, static_cast<std::size_t>(std::min(first, kReaderBuffer)),
+                  max_line_length_);
   TagReader reader(text, layout_, tags_);
   reader.ReadPart(start, i == 0 ? std::nullopt : std::optional<std::uint64_t>(from), until);
   // Room for the rows of most chunks at once: no copies as they grow.
@@ -189,6 +200,7 @@ void ChunkedReading::ReadChunk(std::uint64_t i, TaggedRecord& record, Slot& slot
   slot.rows.reserve(static_cast<std::size_t>(size_ + size_ / 4));
   const std::unique_ptr<RecordWriter> rows = writer_.RowsInto(slot.rows);
   while (reader.Next(record)) rows->Write(record);
+  if (record.text.capacity() > kKeptText) record = TaggedRecord();  // after a long record
   slot.counts = reader.Counts();
   slot.written = rows->TakeCounts();
   slot.text_ended = !reader.EndedPart();
@@ -209,8 +221,9 @@ TagReadingCounts ChunkedReading::Run(const ChunkDone& done) {
       std::unique_lock<std::mutex> lock(mutex_);
       ready_.wait(lock, [&] { return slot.ready; });
     }
-    if (slot.failure) std::rethrow_exception(slot.failure);
+    if (slot.failure) RethrowAfterLines(slot.failure, total.lines);
     writer_.WriteRows(slot.rows, slot.written);
+    if (slot.rows.capacity() > kKeptText) std::string().swap(slot.rows);  // after a long record
     AddCounts(total, slot.counts);
     records += slot.written.records;
     const bool ended = slot.text_ended;

@@ -11,6 +11,7 @@
 #include "by_tag/record_writers.h"
 #include "tags/tag_layout.h"
 #include "by_tag/tag_reader.h"
+#include "engine/text_reader.h"
 #include "files/byte_stream.h"
 #include "files/input_file.h"
 
@@ -54,6 +55,16 @@ struct ChunkPlan {
   std::size_t threads = 0;
   /// Chunks read or waiting to be written, at most, per thread.
   std::size_t chunks_per_thread = 2;
+  /// The longest line read; a longer one fails (TextReader's limit).
+  std::size_t max_line_length = kMaxLineLength;
+  /// A chunk's reading begins at a multiple of this before its start (a
+  /// page: pages read whole copy quickest) and reads this much past its end
+  /// at first; the same rows for any value from 1.
+  std::uint64_t page = 4096;
+  /// Every chunk read in turn on the calling thread, as when no thread can
+  /// be started: the same rows, for a caller that reads many small
+  /// downloads (a fuzz target).
+  bool this_thread_only = false;
 };
 
 /// Called on the calling thread after each chunk is written: the bytes of

@@ -1,5 +1,6 @@
 #include "by_tag/record_writers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "by_tag/json_text.h"
@@ -27,6 +28,20 @@ void AppendCsvText(std::string& out, std::string_view text) {
     text.remove_prefix(at + 1);
   }
   out.append(text);
+}
+
+// Room for a row of the record's values, so that a long value is copied
+// into the row once rather than grown into it. The doubled quotes of CSV
+// are counted only in long records, which they might otherwise outgrow.
+// `framing`: the bytes of the row around its fields' text.
+void MakeRoom(std::string& row, const TaggedRecord& record, std::size_t framing,
+              std::size_t join, bool quotes) {
+  constexpr std::size_t kLong = std::size_t{1} << 20;
+  std::size_t room = record.text.size() + record.values.size() * (join + 4) + framing;
+  if (quotes && record.text.size() > kLong) {
+    room += static_cast<std::size_t>(std::count(record.text.begin(), record.text.end(), '"'));
+  }
+  row.reserve(row.size() + room);
 }
 
 }  // namespace
@@ -64,9 +79,10 @@ void WrittenCounts::Add(const WrittenCounts& later) {
   replaced_bytes += later.replaced_bytes;
 }
 
-RecordWriter::RecordWriter(ByteSink& sink, std::vector<std::string> tags, std::string join)
+RecordWriter::RecordWriter(ByteSink& sink, std::vector<std::string> tags, std::string join,
+                           std::size_t buffer_size)
     : tags_(std::move(tags)), join_(std::move(join)), sink_(&sink), by_field_(tags_.size()) {
-  out_.emplace(sink);
+  out_.emplace(sink, buffer_size);
   counts_.without_value.assign(tags_.size(), 0);
 }
 
@@ -121,8 +137,9 @@ void RecordWriter::Gather(const TaggedRecord& record) {
   }
 }
 
-CsvWriter::CsvWriter(ByteSink& sink, std::vector<std::string> tags, std::string join, bool header)
-    : RecordWriter(sink, std::move(tags), std::move(join)) {
+CsvWriter::CsvWriter(ByteSink& sink, std::vector<std::string> tags, std::string join, bool header,
+                     std::size_t buffer_size)
+    : RecordWriter(sink, std::move(tags), std::move(join), buffer_size) {
   if (!header) return;
   std::string& line = BeginRow();
   for (std::size_t f = 0; f < tags_.size(); ++f) {
@@ -148,6 +165,7 @@ void CsvWriter::Write(const TaggedRecord& read) {
   const TaggedRecord& record = *mapped;
   Gather(record);
   std::string& line = BeginRow();
+  MakeRoom(line, record, tags_.size() * 3 + 2, 2 * join_.size(), true);
   for (std::size_t f = 0; f < tags_.size(); ++f) {
     if (f > 0) line += ',';
     line += '"';
@@ -170,8 +188,8 @@ void CsvWriter::Write(const TaggedRecord& read) {
 }
 
 JsonLinesWriter::JsonLinesWriter(ByteSink& sink, std::vector<std::string> tags,
-                                 std::vector<bool> lists, std::string join)
-    : RecordWriter(sink, std::move(tags), std::move(join)), lists_(std::move(lists)) {
+                                 std::vector<bool> lists, std::string join, std::size_t buffer_size)
+    : RecordWriter(sink, std::move(tags), std::move(join), buffer_size), lists_(std::move(lists)) {
   MakeKeys();
 }
 
@@ -187,6 +205,7 @@ void JsonLinesWriter::MakeKeys() {
     std::string key;
     AppendJsonString(key, tag, ignored);
     keys_.push_back(key + ": ");
+    framing_ += keys_.back().size() + 6;  // quotes or brackets, and ", "
   }
 }
 
@@ -200,6 +219,7 @@ void JsonLinesWriter::Write(const TaggedRecord& read) {
   const TaggedRecord& record = *mapped;
   Gather(record);
   std::string& line = BeginRow();
+  MakeRoom(line, record, framing_, join_.size(), false);
   line += '{';
   for (std::size_t f = 0; f < tags_.size(); ++f) {
     if (f > 0) line += ", ";
@@ -213,6 +233,11 @@ void JsonLinesWriter::Write(const TaggedRecord& read) {
         AppendJsonString(line, Valid(record.Text(record.values[v]), f), counts_.replaced_bytes);
       }
       line += ']';
+      continue;
+    }
+    if (Values(f).size() == 1) {  // a string of one value: no copy to join
+      AppendJsonString(line, Valid(record.Text(record.values[Values(f).front()]), f),
+                       counts_.replaced_bytes);
       continue;
     }
     joined_.clear();

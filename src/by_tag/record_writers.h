@@ -54,10 +54,14 @@ class RecordMapper {
   virtual std::unique_ptr<RecordMapper> Clone() const = 0;
 };
 
+/// The buffer through which a writer writes to its sink, unless given another.
+inline constexpr std::size_t kRowBuffer = std::size_t{1} << 20;
+
 /// Writes the records of the reading by tag, one per row or line.
 class RecordWriter {
  public:
-  RecordWriter(ByteSink& sink, std::vector<std::string> tags, std::string join);
+  RecordWriter(ByteSink& sink, std::vector<std::string> tags, std::string join,
+               std::size_t buffer_size = kRowBuffer);
   /// A writer that appends its rows to `rows` instead.
   RecordWriter(std::string& rows, std::vector<std::string> tags, std::string join);
   virtual ~RecordWriter() = default;
@@ -129,7 +133,8 @@ class RecordWriter {
 /// A field holds the values of its tag joined with `join`.
 class CsvWriter : public RecordWriter {
  public:
-  CsvWriter(ByteSink& sink, std::vector<std::string> tags, std::string join, bool header);
+  CsvWriter(ByteSink& sink, std::vector<std::string> tags, std::string join, bool header,
+            std::size_t buffer_size = kRowBuffer);
   CsvWriter(std::string& rows, std::vector<std::string> tags, std::string join);
   void Write(const TaggedRecord& record) override;
   std::unique_ptr<RecordWriter> RowsInto(std::string& rows) const override;
@@ -142,7 +147,7 @@ class CsvWriter : public RecordWriter {
 class JsonLinesWriter : public RecordWriter {
  public:
   JsonLinesWriter(ByteSink& sink, std::vector<std::string> tags, std::vector<bool> lists,
-                  std::string join);
+                  std::string join, std::size_t buffer_size = kRowBuffer);
   JsonLinesWriter(std::string& rows, std::vector<std::string> tags, std::vector<bool> lists,
                   std::string join);
   void Write(const TaggedRecord& record) override;
@@ -153,6 +158,7 @@ class JsonLinesWriter : public RecordWriter {
 
   const std::vector<bool> lists_;
   std::vector<std::string> keys_;  // each tag as a JSON string
+  std::size_t framing_ = 4;        // the bytes of a row around its values' text
   std::string joined_;
 };
 

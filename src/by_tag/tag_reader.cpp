@@ -34,6 +34,17 @@ TagReader::TagReader(TextReader& text, const TagLayout& layout,
 }
 
 bool TagReader::Next(TaggedRecord& record) {
+  try {
+    return ReadRecord(record);
+  } catch (Failure& failure) {
+    // A limit passed: the line the reader was reading, or the record's first.
+    if (failure.Limit == PassedLimit::kLine && failure.Line == 0) failure.Line = counts_.lines + 1;
+    if (failure.Limit == PassedLimit::kRecord) failure.Line = record.first_line;
+    throw;
+  }
+}
+
+bool TagReader::ReadRecord(TaggedRecord& record) {
   record.text.clear();
   record.values.clear();
   record.lines.clear();
@@ -42,6 +53,12 @@ bool TagReader::Next(TaggedRecord& record) {
   if (have_pending_) StartRecord(record);
   while (!ended_part_ && !text_.AtEnd()) {
     const std::uint64_t start = base_ + text_.Position();
+    if (start >= until_ && !past_until_) {
+      // Past the part's end, where an opening line ends it: such a line,
+      // the next part's to read, is read only as far as its tag.
+      past_until_ = true;
+      text_.KeepOnlyHeads(kSkippedHead, [this](std::string_view head) { return !Opens(head); });
+    }
     std::string_view line = text_.ReadTextLine();
     ++counts_.lines;
     if (SkipByteOrderMark(line)) ++counts_.byte_order_marks;
@@ -104,23 +121,40 @@ bool TagReader::BlankLineEnds(TaggedRecord& record) {
 
 // Passes over the lines before the part's first opening line, which is
 // then the pending one; a part with none before its end holds nothing.
+// Lines before `from_` are passed over unread, no further than `until_`
+// (a line that runs past it leaves the part without a record); later
+// lines are kept whole only when they are opening lines.
 void TagReader::SkipToOpening() {
   skip_ = false;
+  text_.KeepOnlyHeads(kSkippedHead, [this](std::string_view head) { return Opens(head); });
   while (!text_.AtEnd()) {
     const std::uint64_t start = base_ + text_.Position();
     if (start >= until_) break;  // so the first opening line from `from_` is past the end too
+    if (start < from_) {
+      if (text_.SkipLine(until_ - base_)) continue;
+      // Inside a line that runs past the part: the reader may read no more.
+      text_.KeepOnlyHeads(0);
+      ended_part_ = true;
+      return;
+    }
     std::string_view line = text_.ReadTextLine();
     SkipByteOrderMark(line);
     TagLine tagged;
-    if (start < from_ || !ReadTagLine(line, layout_, tagged) ||
-        !(KeyInLine(tagged.tag) == opening_)) {
-      continue;
-    }
+    if (!ReadTagLine(line, layout_, tagged) || !(KeyInLine(tagged.tag) == opening_)) continue;
     counts_.lines = 1;
     Pend(line, tagged, start);
+    text_.KeepOnlyHeads(0);
     return;
   }
+  text_.KeepOnlyHeads(0);
   ended_part_ = !text_.AtEnd();
+}
+
+// True when the line that `head` begins is an opening line.
+bool TagReader::Opens(std::string_view head) const {
+  SkipByteOrderMark(head);
+  TagLine tagged;
+  return ReadTagLine(head, layout_, tagged) && KeyInLine(tagged.tag) == opening_;
 }
 
 // An opening line read: it begins the next record.
@@ -131,6 +165,7 @@ void TagReader::Pend(std::string_view line, const TagLine& tagged, std::uint64_t
   pending_data_.assign(tagged.data);
   pending_data_start_ = DataStart(line, tagged);
   have_pending_ = true;
+  text_.LetGoOfLongLine();  // the line is copied
 }
 
 void TagReader::StartRecord(TaggedRecord& record) {
@@ -143,10 +178,12 @@ void TagReader::StartRecord(TaggedRecord& record) {
   untagged_after_blank_ = 0;
   const TagLine opening{pending_tag_, pending_data_};
   TagValue(record, opening, refer_ ? KeyOf(pending_tag_) : opening_, pending_data_start_);
+  if (pending_data_.capacity() > kLongPending) std::string().swap(pending_data_);
 }
 
 void TagReader::FinishRecord(TaggedRecord& record) {
   in_record_ = false;
+  text_.LetGoOfLongLine();  // the record holds its text
   ++counts_.records;
   if (!record.closed) {
     // No end tag closed the record: what followed a blank line is no value's.
@@ -219,8 +256,8 @@ void TagReader::Continue(TaggedRecord& record, std::string_view line) {
     tentative_.emplace_back(open_.value, value.length);
     open_.tentative = true;
   }
-  if (record.text.size() + text.size() + 1 > kMaxRecordSize) {
-    throw Failure(error_number::kOutOfMemory);
+  if (record.text.size() + text.size() + 1 > max_record_) {
+    throw LimitFailure(PassedLimit::kRecord, max_record_);
   }
   if (value.length > 0) {
     record.text += ' ';
@@ -232,7 +269,9 @@ void TagReader::Continue(TaggedRecord& record, std::string_view line) {
 
 void TagReader::AddValue(TaggedRecord& record, int field, std::string_view text, bool tentative) {
   if (!keep_text_) return;
-  if (record.text.size() + text.size() > kMaxRecordSize) throw Failure(error_number::kOutOfMemory);
+  if (record.text.size() + text.size() > max_record_) {
+    throw LimitFailure(PassedLimit::kRecord, max_record_);
+  }
   open_.value = record.values.size();
   record.values.push_back({static_cast<std::uint32_t>(field), record.text.size(), text.size()});
   record.text.append(text);

@@ -11,6 +11,7 @@
 
 #include "tags/tag_layout.h"
 #include "engine/label_key.h"
+#include "engine/pass_settings.h"
 #include "engine/text_reader.h"
 
 namespace citeweld {
@@ -89,10 +90,15 @@ class TagReader {
   TagReader(TextReader& text, const TagLayout& layout, const std::vector<std::string>& listed);
 
   /// Reads the next record into `record`; false at the end of the text.
-  /// A record past kMaxRecordSize bytes of values fails with error 7.
+  /// A record past kMaxRecordSize bytes of values, or a line past the text
+  /// reader's limit, fails with LimitFailure(), numbered with the line of
+  /// this reading.
   bool Next(TaggedRecord& record);
 
   const TagReadingCounts& Counts() const { return counts_; }
+  /// The most bytes of values one record may hold (kMaxRecordSize unless
+  /// lowered, as tests do).
+  void LimitRecordSize(std::size_t bytes) { max_record_ = bytes; }
 
   /// Lists every line of each record in TaggedRecord::lines, with the tag
   /// whose value it belongs to; without `text`, keeps no text at all.
@@ -132,8 +138,10 @@ class TagReader {
     std::size_t value = 0;     // its entry in the record's values
   };
 
+  bool ReadRecord(TaggedRecord& record);
   bool BlankLineEnds(TaggedRecord& record);
   void SkipToOpening();
+  bool Opens(std::string_view head) const;
   void Pend(std::string_view line, const TagLine& tagged, std::uint64_t offset);
   void StartRecord(TaggedRecord& record);
   void FinishRecord(TaggedRecord& record);
@@ -143,6 +151,11 @@ class TagReader {
   void AddValue(TaggedRecord& record, int field, std::string_view text, bool tentative);
   int LeftOutEntry(std::string_view tag, const LabelKey& key);
   void GrowTable();
+  // Bytes kept of a line passed over before a part's first record, enough
+  // to tell an opening line, which is kept whole.
+  static constexpr std::size_t kSkippedHead = 256;
+  // A pending opening line's text longer than this is let go once read.
+  static constexpr std::size_t kLongPending = std::size_t{1} << 20;
   // Tags left out that the table has room for at first.
   static constexpr std::size_t kFirstLeftOutRoom = 48;
   // The key of a tag in a line the reader handed out, with its slack behind.
@@ -157,6 +170,7 @@ class TagReader {
 
   TextReader& text_;
   const TagLayout layout_;
+  std::size_t max_record_ = kMaxRecordSize;
   // Every tag met, by key: a listed tag's field, or the number of listed
   // tags plus its entry among the tags left out.
   LabelKeyMap tags_;
@@ -181,6 +195,7 @@ class TagReader {
   std::uint64_t from_ = 0;
   std::uint64_t until_ = static_cast<std::uint64_t>(-1);
   bool ended_part_ = false;
+  bool past_until_ = false;  // lines from `until_` on are being read
   Open open_;
   // Values entered after a blank line: dropped if no end tag closes the
   // record. Per value: the length its text had before.

@@ -34,10 +34,12 @@ constexpr const char* kConvertEnd =
 
 }  // namespace
 
-int RunConvertWith(const std::vector<std::string>& args, const ParameterSurvey& survey) {
+int RunConvertWith(const std::vector<std::string>& args, const ParameterSurvey& survey,
+                   std::size_t max_line_length) {
   auto parsed = ParseConvertOptions(args);
   if (const auto* refusal = std::get_if<OptionRefusal>(&parsed)) return Refuse(*refusal);
-  const ConvertOptions& options = std::get<ConvertOptions>(parsed);
+  ConvertOptions& options = std::get<ConvertOptions>(parsed);
+  options.MaxLineLength = max_line_length;
   if (options.Help) {
     std::fputs(UsageLine("convert").c_str(), stdout);
     std::fputs(kConvertIntro, stdout);
@@ -50,7 +52,7 @@ int RunConvertWith(const std::vector<std::string>& args, const ParameterSurvey& 
   try {
     return options.FormRules ? ConvertByFormRules(options, survey) : ConvertByTag(options);
   } catch (const Failure& failure) {
-    ReportFailure(failure.Name.empty() ? first : failure.Name, failure.ErrorNumber);
+    ReportFailure(failure.Name.empty() ? first : failure.Name, failure);
   } catch (const std::bad_alloc&) {
     ReportFailure(first, error_number::kOutOfMemory);
   } catch (const std::exception& e) {

@@ -47,6 +47,7 @@ RunSettings SettingsOf(const ConvertOptions& options, bool terminal_output) {
   settings.dedup = options.Dedup;
   settings.duplicates = options.Duplicates;
   settings.possible = options.Possible;
+  settings.max_line_length = options.MaxLineLength;
   return settings;
 }
 

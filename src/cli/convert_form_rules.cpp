@@ -115,6 +115,14 @@ int ConvertByFormRules(const ConvertOptions& options, const ParameterSurvey& sur
   if (const auto status = PlanRun(options, survey, download, plan)) return *status;
   const FormParameters& form = *plan.form;
   const PassSettings settings(form.labels, form.label_length, form.data_column);
+  if (const Utf16 order = download.Utf16Order(); order != Utf16::kNone) {
+    // Also with -q: the rows will not hold the download's text.
+    std::fprintf(stderr,
+                 "citeweld: %s: warning: the download is %s, and the form's rules read its bytes "
+                 "as they are: letters past U+007F turn into other bytes and a byte-order mark "
+                 "hides the first record; convert without --form-rules reads it decoded\n",
+                 download.Shown().c_str(), Utf16Name(order));
+  }
   // The account comes from the judge, which reads the download once more.
   if (!options.Quiet) {
     ProgressLine copying(::isatty(STDERR_FILENO), ProgressLine::Reading::kCopy);

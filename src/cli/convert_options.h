@@ -9,6 +9,7 @@
 #include "by_tag/text_repair.h"
 #include "cli/option_parser.h"
 #include "conversion/convert_run.h"
+#include "engine/text_reader.h"
 
 namespace citeweld {
 
@@ -36,6 +37,9 @@ struct ConvertOptions {
   bool Help = false;                               ///< -h, --help
   std::vector<std::string> Downloads;              ///< "-": standard input
   std::string Output;                              ///< "-": standard output
+  /// The longest line the reading by tag reads: not an option, lowered by
+  /// tests, which would otherwise write a line of 256 MiB.
+  std::size_t MaxLineLength = kMaxLineLength;
 
   /// The one download of --form-rules.
   const std::string& Download() const { return Downloads.front(); }

@@ -58,7 +58,7 @@ int RunSurvey(const std::vector<std::string>& args) {
   try {
     found = SurveyPath(path);
   } catch (const Failure& failure) {
-    ReportFailure(PrintedName(path), failure.ErrorNumber);
+    ReportFailure(PrintedName(path), failure);
     return 1;
   } catch (const std::bad_alloc&) {
     ReportFailure(PrintedName(path), error_number::kOutOfMemory);

@@ -65,6 +65,14 @@ std::string PerDownload(const DownloadAccount& d, bool several) {
   const std::string who = several ? d.name + ": " : "";
   std::string text;
   if (!d.sources.empty()) text += Line(who + "a layout of no known family: " + d.sources);
+  if (d.utf16 != Utf16::kNone) {
+    text += Line(d.name + ": read as " + Utf16Name(d.utf16) + ", decoded to UTF-8" +
+                 (d.utf16_replaced == 0
+                      ? std::string()
+                      : "; " + Count(d.utf16_replaced, "broken unit", "broken units") +
+                            " (a surrogate without its partner, or a last byte without its "
+                            "pair) became U+FFFD"));
+  }
   if (d.counts.byte_order_marks > 0) {
     text += Line(who + Count(d.counts.byte_order_marks, "line begins", "lines begin") +
                  " with a byte-order mark (downloads joined into one?), not taken as text");

@@ -7,6 +7,7 @@
 #include "by_tag/record_writers.h"
 #include "by_tag/tag_reader.h"
 #include "dedup/duplicate_matcher.h"
+#include "engine/utf16_text.h"
 
 namespace citeweld {
 
@@ -20,6 +21,8 @@ struct DownloadAccount {
   /// A layout of no known family: which tags filled each field ("title from
   /// TI, authors from AU"); empty otherwise.
   std::string sources;
+  Utf16 utf16 = Utf16::kNone;        ///< decoded from UTF-16
+  std::uint64_t utf16_replaced = 0;  ///< broken UTF-16 decoded as U+FFFD
 };
 
 /// What the search for duplicates found, for the account.

@@ -15,10 +15,10 @@ const std::string& ConvertInput::SurveyPath(ProgressLine* progress) {
     if (progress != nullptr) {
       ProgressSource counted(file_, *progress);
       progress->StartPass(0, nullptr, nullptr);
-      spool_.emplace(counted);
+      spool_.emplace(counted, Shown());
       progress->Erase();
     } else {
-      spool_.emplace(file_);
+      spool_.emplace(file_, Shown());
     }
     file_.Close();
     survey_path_ = spool_->Path();
@@ -30,6 +30,22 @@ const std::string& ConvertInput::SurveyPath(ProgressLine* progress) {
 
 void ConvertInput::SurveyDone() {
   if (spool_) spool_->Remove();
+}
+
+}  // namespace citeweld
+
+namespace citeweld {
+
+Utf16 ConvertInput::Utf16Order() {
+  if (!utf16_) {
+    InputFile& input = Input();
+    utf16_ = Utf16::kNone;
+    if (input.IsRegular() && !IsStandardStream(name_)) {
+      FileRange head(input, input.Position(), input.Position() + input.BytesLeft());
+      utf16_ = DetectUtf16In(head);
+    }
+  }
+  return *utf16_;
 }
 
 }  // namespace citeweld

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "conversion/convert_progress.h"
+#include "engine/utf16_text.h"
 #include "files/input_file.h"
 #include "files/spool.h"
 
@@ -37,6 +38,10 @@ class ConvertInput {
 
   /// What the conversion reads.
   InputFile& Input() { return spool_ ? spool_->Input() : file_; }
+  /// The UTF-16 byte order that what the conversion reads begins with, when
+  /// it is a regular file (read ahead of it; asked once); kNone otherwise,
+  /// where a reading decodes as it goes.
+  Utf16 Utf16Order();
   /// The download itself, as opened (for the same-file test).
   const InputFile& Opened() const { return file_; }
 
@@ -45,6 +50,7 @@ class ConvertInput {
   InputFile file_;
   std::optional<Spool> spool_;
   std::string survey_path_;
+  std::optional<Utf16> utf16_;
 };
 
 }  // namespace citeweld

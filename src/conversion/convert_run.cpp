@@ -87,6 +87,7 @@ std::string SourcesOf(const DownloadPlan& plan) {
 ReadingSettings SettingsOf(const RunSettings& run, std::optional<std::uint64_t> from = std::nullopt) {
   ReadingSettings settings;
   settings.progress = run.progress;
+  settings.max_line_length = run.max_line_length;
   settings.from = from;
   return settings;
 }
@@ -94,11 +95,13 @@ ReadingSettings SettingsOf(const RunSettings& run, std::optional<std::uint64_t> 
 // What the reading of download `i` passed over and found; its counts
 // taken from the writer and added to `written`.
 DownloadAccount AccountOf(const ConvertInput& input, const DownloadPlan& plan,
-                          TagReadingCounts counts, RecordWriter& writer,
+                          DownloadReading reading, RecordWriter& writer,
                           const std::vector<std::string>& columns, WrittenCounts& written) {
   DownloadAccount account;
   account.name = input.Shown();
-  account.counts = std::move(counts);
+  account.counts = std::move(reading.counts);
+  account.utf16 = reading.utf16;
+  account.utf16_replaced = reading.utf16_replaced;
   // Counted from this download's first record.
   const WrittenCounts mine = writer.TakeCounts();
   account.read_as_1252 = mine.read_as_1252;
@@ -131,7 +134,7 @@ std::vector<DownloadAccount> ReadAll(const RunSettings& settings, ConvertInputs&
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     std::unique_ptr<RecordMapper> mapper;
     if (plans[i].fields) mapper = std::make_unique<FieldMapper>(*plans[i].fields);
-    TagReadingCounts counts = ReadDownload(*inputs[i], plans[i], writer, std::move(mapper),
+    DownloadReading counts = ReadDownload(*inputs[i], plans[i], writer, std::move(mapper),
                                            SettingsOf(settings));
     accounts.push_back(AccountOf(*inputs[i], plans[i], std::move(counts), writer, columns, written));
     if (NoRecordBegins(settings, accounts.back())) return {};
@@ -161,13 +164,23 @@ std::vector<DownloadAccount> ReadWithoutDuplicates(const RunSettings& settings,
     } else {
       inputs[i]->MakeRereadable(nullptr);
     }
-    starts.push_back(inputs[i]->Input().Position());
+    InputFile& file = inputs[i]->Input();
+    starts.push_back(file.Position());
+    FileRange head(file, file.Position(), file.Position() + file.BytesLeft());
+    if (const Utf16 order = DetectUtf16In(head); order != Utf16::kNone) {
+      // Its records are found again by their offsets, which decoding moves.
+      std::fprintf(stderr,
+                   "citeweld: %s: is %s, which --dedup does not read yet; make it UTF-8 first "
+                   "(iconv -f UTF-16 -t UTF-8); nothing was written\n",
+                   inputs[i]->Shown().c_str(), Utf16Name(order));
+      return {};
+    }
     const DownloadPlan match = plans[i].For(MatchFields(), inputs[i]->Name());
-    const TagReadingCounts counts =
+    const DownloadReading counts =
         ReadDownload(*inputs[i], match, collector.Writer(), std::make_unique<FieldMapper>(*match.fields),
                      SettingsOf(settings, starts.back()));
     collector.EndDownload();
-    dedup.read.push_back(counts.records);
+    dedup.read.push_back(counts.counts.records);
     downloads.push_back({inputs[i]->Name(), &inputs[i]->Input(), &plans[i]});
   }
   const MatchCollector::Found found = collector.Finish();
@@ -177,7 +190,7 @@ std::vector<DownloadAccount> ReadWithoutDuplicates(const RunSettings& settings,
     auto mapper = std::make_unique<DedupMapper>(std::make_unique<FieldMapper>(*plans[i].fields),
                                                 fetcher, i);
     const DedupMapper& counting = *mapper;
-    TagReadingCounts counts = ReadDownload(*inputs[i], plans[i], writer, std::move(mapper),
+    DownloadReading counts = ReadDownload(*inputs[i], plans[i], writer, std::move(mapper),
                                            SettingsOf(settings, starts[i]));
     dedup.filled += counting.Filled();
     accounts.push_back(AccountOf(*inputs[i], plans[i], std::move(counts), writer, columns, written));

@@ -11,6 +11,7 @@
 #include "conversion/convert_account.h"
 #include "conversion/convert_inputs.h"
 #include "conversion/download_plan.h"
+#include "engine/text_reader.h"
 #include "files/byte_stream.h"
 #include "files/output_target.h"
 
@@ -33,6 +34,7 @@ struct RunSettings {
   bool dedup = false;                       ///< one row per work
   std::optional<std::string> duplicates;    ///< the list of groups
   std::optional<std::string> possible;      ///< the list of possible pairs
+  std::size_t max_line_length = kMaxLineLength;  ///< the longest line read
 };
 
 using ConvertInputs = std::vector<std::unique_ptr<ConvertInput>>;

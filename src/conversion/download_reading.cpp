@@ -15,13 +15,16 @@ namespace {
 // Reads a regular file in chunks on threads side by side, this thread
 // writing their rows in order.
 TagReadingCounts ReadChunked(InputFile& file, std::uint64_t begin, const DownloadPlan& plan,
-                             RecordWriter& writer, ProgressLine& progress) {
+                             RecordWriter& writer, ProgressLine& progress,
+                             std::size_t max_line_length) {
   const std::uint64_t end = file.Position() + file.BytesLeft();
   std::atomic<std::uint64_t> records{0};
   progress.StartPass(end - begin, nullptr, &records);
   const FileRanges ranges(file);
+  ChunkPlan chunks;
+  chunks.max_line_length = max_line_length;
   TagReadingCounts counts = ReadInChunks(
-      ranges, begin, end, plan.layout, plan.tags, writer, ChunkPlan(),
+      ranges, begin, end, plan.layout, plan.tags, writer, chunks,
       [&](std::uint64_t bytes, std::uint64_t written) {
         records.store(written, std::memory_order_relaxed);
         progress.Read(bytes);
@@ -53,17 +56,20 @@ bool ReadsInChunks(ConvertInput& input, const DownloadPlan& plan) {
     }
   }
   return !IsStandardStream(input.Name()) && input.Opened().IsRegular() &&
-         !plan.layout.RecordsByBlankLines() && !numbered;
+         !plan.layout.RecordsByBlankLines() && !numbered && input.Utf16Order() == Utf16::kNone;
 }
 
-TagReadingCounts ReadDownload(ConvertInput& input, const DownloadPlan& plan, RecordWriter& writer,
-                              std::unique_ptr<RecordMapper> mapper,
-                              const ReadingSettings& settings) {
+DownloadReading ReadDownload(ConvertInput& input, const DownloadPlan& plan, RecordWriter& writer,
+                             std::unique_ptr<RecordMapper> mapper,
+                             const ReadingSettings& settings) {
   ProgressLine progress(settings.progress, ProgressLine::Reading::kByTag);
   writer.SetMapper(std::move(mapper));
   InputFile& file = input.Input();
+  DownloadReading reading;
   if (ReadsInChunks(input, plan)) {
-    return ReadChunked(file, settings.from.value_or(file.Position()), plan, writer, progress);
+    reading.counts = ReadChunked(file, settings.from.value_or(file.Position()), plan, writer,
+                                 progress, settings.max_line_length);
+    return reading;
   }
   // Once, in order: the file from an offset, or the download as it comes.
   std::optional<FileRange> again;
@@ -71,7 +77,8 @@ TagReadingCounts ReadDownload(ConvertInput& input, const DownloadPlan& plan, Rec
   ProgressSource counted(again ? static_cast<ByteSource&>(*again) : file, progress);
   ReadAhead ahead(counted);
   file.GiveUpWhenReadable(ahead.AbandonedFd());
-  DownloadText text(ahead);
+  TextSource decoded(ahead);
+  DownloadText text(decoded, kTextBuffer, settings.max_line_length);
   TagReader reader(text.reader(), plan.layout, plan.tags);
   if (settings.from) {
     // Offsets in the file, as the chunks read them.
@@ -87,7 +94,10 @@ TagReadingCounts ReadDownload(ConvertInput& input, const DownloadPlan& plan, Rec
     records.fetch_add(1, std::memory_order_relaxed);
   }
   progress.Erase();
-  return reader.Counts();
+  reading.counts = reader.Counts();
+  reading.utf16 = decoded.Order();
+  reading.utf16_replaced = decoded.Replaced();
+  return reading;
 }
 
 }  // namespace citeweld

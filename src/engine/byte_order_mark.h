@@ -30,8 +30,9 @@ class WithoutByteOrderMark : public ByteSource {
 /// The download as pass one reads it: its lines, after any byte-order mark.
 class DownloadText {
  public:
-  explicit DownloadText(ByteSource& download, std::size_t buffer_size = kTextBuffer)
-      : source_(download), reader_(source_, buffer_size) {}
+  explicit DownloadText(ByteSource& download, std::size_t buffer_size = kTextBuffer,
+                        std::size_t max_line_length = kMaxLineLength)
+      : source_(download), reader_(source_, buffer_size, max_line_length) {}
   TextReader& reader() { return reader_; }
 
  private:

@@ -84,6 +84,10 @@ void CountingCleanUpPass(TextReader& download, LineWriter& work_file, const Pass
     work_file.Flush();
   } catch (const std::bad_alloc&) {
     throw Failure(error_number::kOutOfMemory);
+  } catch (Failure& failure) {
+    // A line past the reader's limit: the one after those read.
+    if (failure.Limit == PassedLimit::kLine && failure.Line == 0) failure.Line = stats.LinesRead + 1;
+    throw;
   }
 }
 

@@ -18,9 +18,6 @@ namespace citeweld {
 namespace {
 
 
-// Room the copy of a line keeps between lines beyond the buffer size.
-constexpr std::size_t kKeptSpill = std::size_t{1} << 20;
-
 // Largest buffer, so that every position fits the list of marks.
 constexpr std::size_t kMaxBuffer = std::size_t{1} << 30;
 
@@ -186,19 +183,6 @@ void TextReader::ListMarks(const std::uint64_t* marks, std::size_t size, std::ui
   mark_at[list(marks, size, mark_at)] = static_cast<std::uint32_t>(size);
 }
 
-void TextReader::Keep(std::string_view piece) {
-  if (head_only_ > 0) {
-    KeepHead(piece);
-    return;
-  }
-  if (piece.size() > max_line_length_ - spill_size_) {
-    throw Failure(error_number::kOutOfMemory);
-  }
-  spill_.resize(spill_size_ + piece.size() + kLineSlack);
-  if (!piece.empty()) std::memcpy(spill_.data() + spill_size_, piece.data(), piece.size());
-  spill_size_ += piece.size();
-}
-
 // Counts the line ends and NULs of the text in the buffer, from its list
 // of marks. Every CR ends a line, with the LF right after it when there is
 // one (also at the start of the next refill); every other LF ends a line;
@@ -231,17 +215,6 @@ void TextReader::CountBytes(std::size_t size) {
   cr_last_ = b[size - 1] == kCr;
 }
 
-void TextReader::KeepHead(std::string_view piece) {
-  spilled_length_ += piece.size();
-  const std::size_t take = std::min(piece.size(), head_only_ - std::min(head_only_, spill_size_));
-  if (spill_.size() < head_only_ + kLineSlack) spill_.resize(head_only_ + kLineSlack);
-  if (take > 0) std::memcpy(spill_.data() + spill_size_, piece.data(), take);
-  spill_size_ += take;
-  if (blank_past_head_) {
-    blank_past_head_ = piece.find_first_not_of(' ', take) == std::string_view::npos;
-  }
-}
-
 bool TextReader::AtEndAfterRefill() {
   for (;;) {
     if (ended_) return true;
@@ -272,6 +245,8 @@ std::string_view TextReader::ReadLineSlowly() {
   spill_size_ = 0;
   spilled_length_ = 0;
   blank_past_head_ = true;
+  head_tested_ = false;
+  whole_line_ = false;
   if (spill_.size() < kLineSlack) spill_.resize(kLineSlack);
   bool spilled = false;
   for (;;) {
@@ -309,7 +284,7 @@ std::string_view TextReader::ReadLineSlowly() {
       Keep(piece);
       return Spilled();
     }
-    if (piece.size() > max_line_length_) throw Failure(error_number::kOutOfMemory);
+    if (piece.size() > max_line_length_) TooLong();
     return piece;
   }
 }

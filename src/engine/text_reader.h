@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -84,10 +85,17 @@ class TextReader {
   /// memory whatever their length: a line that the reader would have to
   /// copy keeps at most its first `head` bytes (0: lines are whole, as
   /// usual). LineLength() and BlankPastHead() then tell what was cut.
-  void KeepOnlyHeads(std::size_t head) { head_only_ = head; }
+  /// With `whole`, a line whose first `head` bytes it holds true for is
+  /// kept whole all the same (asked once per line longer than its head).
+  /// May change between lines.
+  void KeepOnlyHeads(std::size_t head, std::function<bool(std::string_view head)> whole = {}) {
+    head_only_ = head;
+    whole_if_ = std::move(whole);
+  }
   /// The whole length of `line`, the line last returned.
   std::uint64_t LineLength(std::string_view line) const {
-    return head_only_ > 0 && line.data() == spill_.data() ? spilled_length_ : line.size();
+    return head_only_ > 0 && !whole_line_ && line.data() == spill_.data() ? spilled_length_
+                                                                           : line.size();
   }
   /// For a line cut to its head: whether every byte past the head is a blank.
   bool BlankPastHead() const { return blank_past_head_; }
@@ -96,9 +104,25 @@ class TextReader {
   /// after the last line's end, once AtEnd() has been asked.
   std::uint64_t Position() const { return buffer_offset_ + pos_; }
 
+  /// Passes over the next line, keeping none of it, unless it runs on to
+  /// offset `give_up_at` of the source: then it returns false, and the
+  /// reader stands inside that line and may read nothing more. So a reader
+  /// that wants the lines after a point passes over a very long line
+  /// before it no further than it must. At the end of the text it throws
+  /// Failure(62).
+  bool SkipLine(std::uint64_t give_up_at);
+
+  /// Gives back the memory of a copied line that is long, once the caller
+  /// is done with the line last returned; other lines are no concern, so a
+  /// reader of records may ask after every record.
+  void LetGoOfLongLine() {
+    if (spill_.capacity() > buffer_size_ + kKeptSpill) LetGoOfSpill();
+  }
+
   /// The next line without its line end; valid until the next ReadTextLine.
   /// At the end of the text it throws Failure(62); a line longer than the
-  /// limit throws Failure(7).
+  /// limit throws LimitFailure(PassedLimit::kLine, limit), without its line
+  /// number, which the caller adds when it counts lines.
   std::string_view ReadTextLine() {
     // The usual line: ended by CR, CR LF or LF inside the buffer, with
     // unread bytes behind its line end. Anything else takes the full path.
@@ -140,7 +164,12 @@ class TextReader {
                            LineByteMapper map, std::uint64_t* marks, std::uint32_t* mark_at);
   void StartAhead();
   void Keep(std::string_view piece);
-  void KeepHead(std::string_view piece);
+  std::string_view KeepHead(std::string_view piece);
+  void LetGoOfSpill();
+  [[noreturn]] void TooLong() const;
+
+  // Room the copy of a line keeps between lines beyond the buffer size.
+  static constexpr std::size_t kKeptSpill = std::size_t{1} << 20;
   void CountBytes(std::size_t size);
 
   /// The position of mark `mark`, and `mark` moved on to the next. There
@@ -187,6 +216,11 @@ class TextReader {
   std::size_t head_only_ = 0;
   std::uint64_t spilled_length_ = 0;
   bool blank_past_head_ = true;
+  // Heads only, with a test for lines kept whole: the line's head has been
+  // put to the test; the test kept the line whole.
+  std::function<bool(std::string_view)> whole_if_;
+  bool head_tested_ = false;
+  bool whole_line_ = false;
   bool read_ahead_ = false;
   std::unique_ptr<Ahead> ahead_;  // once reading ahead has started
 };

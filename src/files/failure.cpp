@@ -1,5 +1,7 @@
 #include "files/failure.h"
 
+#include <iterator>
+
 namespace citeweld {
 
 std::string ErrorDescription(int error_number) {
@@ -64,6 +66,54 @@ const char* ErrorMessage(int n) {
 std::string FailureMessage(int error_number) {
   const char* message = ErrorMessage(error_number);
   return *message != '\0' ? message : ErrorDescription(error_number);
+}
+
+Failure LimitFailure(PassedLimit limit, std::uint64_t bytes) {
+  Failure failure(error_number::kOutOfMemory);
+  failure.Limit = limit;
+  failure.LimitBytes = bytes;
+  return failure;
+}
+
+void RethrowAfterLines(const std::exception_ptr& failure, std::uint64_t lines_before) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (Failure& thrown) {
+    if (thrown.Limit != PassedLimit::kNone && thrown.Line > 0) thrown.Line += lines_before;
+    throw;
+  }
+}
+
+namespace {
+
+// A limit in the largest binary unit that holds it whole: "256 MiB".
+std::string LimitSize(std::uint64_t bytes) {
+  static constexpr const char* kUnits[] = {"bytes", "KiB", "MiB", "GiB"};
+  std::size_t unit = 0;
+  while (unit + 1 < std::size(kUnits) && bytes >= 1024 && bytes % 1024 == 0) {
+    bytes /= 1024;
+    ++unit;
+  }
+  return std::to_string(bytes) + " " + (bytes == 1 && unit == 0 ? "byte" : kUnits[unit]);
+}
+
+}  // namespace
+
+std::string FailureText(const Failure& failure) {
+  const std::string limit = LimitSize(failure.LimitBytes);
+  const std::string line = std::to_string(failure.Line);
+  switch (failure.Limit) {
+    case PassedLimit::kLine:
+      return (failure.Line > 0 ? "line " + line + " is" : "a line is") + " longer than " + limit +
+             ", the longest line that can be read";
+    case PassedLimit::kRecord:
+      return (failure.Line > 0 ? "the record from line " + line : std::string("a record")) +
+             " holds more than " + limit + " of text, the most one record can hold";
+    case PassedLimit::kNone:
+      break;
+  }
+  const std::string message = FailureMessage(failure.ErrorNumber);
+  return failure.Why.empty() ? message : message + ": " + failure.Why;
 }
 
 }  // namespace citeweld

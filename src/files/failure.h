@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
@@ -25,6 +26,14 @@ inline constexpr int kPathFileAccess = 75;
 inline constexpr int kPathNotFound = 76;
 }  // namespace error_number
 
+/// A limit of the text that a download passed (error 7), so that the
+/// command line can name it rather than say memory ran out.
+enum class PassedLimit : std::uint8_t {
+  kNone,
+  kLine,    ///< a line longer than the reader takes
+  kRecord,  ///< a record whose values hold more than a record takes
+};
+
 /// Where the failing operation stood; chooses the resume point of a file error.
 enum class ErrorPlace { kInputCheck, kOutputCreation, kViewerLoad, kElsewhere };
 
@@ -44,10 +53,32 @@ class Failure : public std::exception {
   /// The file it concerns as the user named it ("standard input", ...), for
   /// the command line's messages; empty when no one file is to blame.
   std::string Name;
+  /// With error 7, the limit passed, if that was the cause: which, its size
+  /// in bytes and the line where it was passed (counted from 1 in the whole
+  /// download; 0 until a reader that counts lines has added it).
+  PassedLimit Limit = PassedLimit::kNone;
+  std::uint64_t LimitBytes = 0;
+  std::uint64_t Line = 0;
+  /// For the command line: what the failure means here and what to do,
+  /// after the program's message ("the folder ... must be writable ...").
+  std::string Why;
 
  private:
   std::string text_;
 };
+
+/// Error 7 for a line or record of the text past `bytes`.
+Failure LimitFailure(PassedLimit limit, std::uint64_t bytes);
+
+/// Rethrows `failure`; a limit passed in a part of a download read on its
+/// own, numbered from that part's first line, is numbered in the whole
+/// download, after the `lines_before` of the parts before it.
+[[noreturn]] void RethrowAfterLines(const std::exception_ptr& failure, std::uint64_t lines_before);
+
+/// The words for a failure on the command line: for a limit passed, the
+/// limit and the line ("line 3 is longer than 256 MiB, ..."); otherwise
+/// FailureMessage(), followed by the failure's Why when it has one.
+std::string FailureText(const Failure& failure);
 
 /// The conventional description of an error number, for the report of an
 /// unhandled error ("Disk full", "File already open", ...).

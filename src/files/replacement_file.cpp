@@ -77,6 +77,21 @@ void CheckWritable(const std::string& target, const std::string& shown) {
   ::close(fd);
 }
 
+// The output's folder may not be written: even a file that may be written
+// is replaced only through a new file beside it.
+Failure FolderFailure(int err, const std::string& directory, const std::string& shown,
+                      bool exists) {
+  Failure failure = FileFailure(err, shown);
+  if (err != EACCES && err != EPERM && err != EROFS) return failure;
+  const std::string folder =
+      directory == "." ? std::string("the current folder") : "the folder " + PrintedName(directory);
+  failure.Why = folder + " must be writable to " +
+                (exists ? "replace the file safely (through a new file beside it)"
+                        : std::string("write the file")) +
+                "; \"-\" writes to standard output";
+  return failure;
+}
+
 }  // namespace
 
 ReplacementFile::Place ReplacementFile::Locate(const std::string& path, const std::string& shown,
@@ -90,7 +105,10 @@ ReplacementFile::Place ReplacementFile::Locate(const std::string& path, const st
   if (check_writable) {
     if (place.exists) CheckWritable(place.target, shown);
     if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-      throw FileFailure(errno, shown);
+      // The folder as typed, unless the name is a link to another one.
+      struct stat link;
+      const bool linked = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+      throw FolderFailure(errno, linked ? directory : ParentOf(path), shown, place.exists);
     }
   }
   return place;

@@ -30,8 +30,8 @@ std::string WorkDirectory() {
   return "/tmp";
 }
 
-Spool::Spool(ByteSource& input) {
-  const std::string shown = "copy of standard input in " + PrintedName(WorkDirectory());
+Spool::Spool(ByteSource& input, const std::string& input_shown) {
+  const std::string shown = "copy of " + input_shown + " in " + PrintedName(WorkDirectory());
   std::string pattern = WorkDirectory() + "/citeweld-XXXXXX";
   {
     const EndSignalsBlocked blocked;

@@ -9,15 +9,17 @@ namespace citeweld {
 /// The directory for private files: $TMPDIR, else /tmp.
 std::string WorkDirectory();
 
-/// A private copy of standard input, for a reader that needs a file it can
-/// name (the survey): a file in a private directory of the work directory,
-/// both removed by Remove(), by the destructor and by a signal that ends
-/// the program, while the copy stays readable through Input().
+/// A private copy of standard input, a pipe or a device, for a reader that
+/// needs a file it can name (the survey): a file in a private directory of
+/// the work directory, both removed by Remove(), by the destructor and by a
+/// signal that ends the program, while the copy stays readable through
+/// Input().
 class Spool {
  public:
-  /// Copies all of `input` into the spool. Throws a Failure that names the
-  /// copy or standard input.
-  explicit Spool(ByteSource& input);
+  /// Copies all of `input`, known to the user as `shown` ("standard input",
+  /// "downloads.fifo"), into the spool. Throws a Failure that names the
+  /// copy ("copy of downloads.fifo in /tmp") or the input.
+  explicit Spool(ByteSource& input, const std::string& shown = "standard input");
   ~Spool();
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;

@@ -1,5 +1,7 @@
 #include "judge/judge_run.h"
 
+#include <algorithm>
+
 #include "engine/clean_up_pass.h"
 #include "engine/convert_pass.h"
 #include "engine/line_writer.h"
@@ -47,11 +49,14 @@ JudgeCounts JudgeFormRules(std::string_view text, const PassSettings& settings, 
                            std::string& work, const JudgedRun& run) {
   PassStats stats;
   work.clear();
+  // Buffers no larger than the text needs: a search tries thousands of
+  // lists, most of them on a few citations.
+  const std::size_t buffer = std::min(kBuffer, text.size() + 1);
   {
     MemorySource download(text);
-    TextReader reader(download, kBuffer);
+    TextReader reader(download, buffer);
     StringSink sink(work);
-    LineWriter writer(sink, kBuffer);
+    LineWriter writer(sink, buffer);
     std::int16_t counter = 0;
     CleanUpPass(reader, writer, settings, counter, {}, &stats);
   }
@@ -61,9 +66,9 @@ JudgeCounts JudgeFormRules(std::string_view text, const PassSettings& settings, 
   FormRowRecorder recorder(settings.LabelList.size(), judge);
   stats.Observer = &recorder;
   MemorySource work_source(work);
-  TextReader reader(work_source, kBuffer);
+  TextReader reader(work_source, std::min(kBuffer, work.size() + 1));
   NoSink none;
-  LineWriter writer(none, kBuffer);
+  LineWriter writer(none, buffer);
   std::vector<std::string> fields;
   std::int16_t counter = 0;
   ConvertPass(reader, writer, settings, fields, counter, {}, &stats);

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/line_byte_scan.h"
+#include "engine/utf16_text.h"
+#include "files/failure.h"
 
 namespace citeweld {
 namespace {
@@ -24,6 +26,12 @@ ThreadedTruth::ThreadedTruth(const InputFile& file, std::uint64_t begin, std::ui
       end_(std::max(begin, end)),
       layout_(layout),
       tags_(std::move(tags)) {
+  // UTF-16 is decoded from its start: one reading on the judge's thread.
+  FileRange head(file_, begin_, end_);
+  if (DetectUtf16In(head) != Utf16::kNone) {
+    ReadInOnePiece();
+    return;
+  }
   parts_ = static_cast<std::size_t>(std::max<std::uint64_t>(1, (end_ - begin_) / kPart));
   // The passes, their readers, the output and the judge have a thread each.
   const unsigned cores = std::thread::hardware_concurrency();
@@ -37,11 +45,16 @@ ThreadedTruth::ThreadedTruth(const InputFile& file, std::uint64_t begin, std::ui
   } catch (const std::system_error&) {
     // No thread to spare: one reading on the judge's thread.
     StopWorkers();
-    whole_.emplace(file_, begin_, end_);
-    text_.emplace(*whole_);
-    reader_.emplace(text_->reader(), layout_, tags_);
-    reader_->TrackLines(false);
+    ReadInOnePiece();
   }
+}
+
+void ThreadedTruth::ReadInOnePiece() {
+  whole_.emplace(file_, begin_, end_);
+  decoded_.emplace(*whole_);
+  text_.emplace(*decoded_);
+  reader_.emplace(text_->reader(), layout_, tags_);
+  reader_->TrackLines(false);
 }
 
 ThreadedTruth::~ThreadedTruth() { StopWorkers(); }
@@ -76,12 +89,13 @@ bool ThreadedTruth::StartsPart(const std::vector<char>& bytes, std::size_t at,
   return ReadTagLine(line, layout_, tagged) && tagged.tag == layout_.opening_tag;
 }
 
-// Where part `index` starts: the first line that starts a part at or after
-// its share of the bytes, or the end.
-std::uint64_t ThreadedTruth::PartStart(std::size_t index) const {
+// The first line that starts a part in part `index`'s share of the bytes,
+// if any. A line longer than kLongestStart is passed over, not tried, so
+// that a very long line costs each share no more than its own bytes.
+std::optional<std::uint64_t> ThreadedTruth::StartIn(std::size_t index) const {
   if (index == 0) return begin_;
-  if (index >= parts_) return end_;
   const std::uint64_t from = begin_ + index * kPart;
+  const std::uint64_t to = index + 1 < parts_ ? from + kPart : end_;
   std::uint64_t base = from - 3;  // bytes[0]: three bytes before, for the line ends there
   FileRange range(file_, base, end_);
   std::vector<char> bytes;
@@ -93,6 +107,7 @@ std::uint64_t ThreadedTruth::PartStart(std::size_t index) const {
     bytes.resize(had + read);
     const bool all = read == 0;
     for (;;) {
+      if (base + at >= to) return std::nullopt;  // no line starts in the share
       const char* const data = bytes.data();
       if (data[at - 1] != kLf) {
         const void* lf =
@@ -106,20 +121,32 @@ std::uint64_t ThreadedTruth::PartStart(std::size_t index) const {
       }
       // A line starts at `at`.
       const void* lf = at < bytes.size() ? std::memchr(data + at, kLf, bytes.size() - at) : nullptr;
-      if (lf == nullptr && !all) break;  // the line goes on past what is read
+      if (lf == nullptr && !all) {
+        // The line goes on past what is read; a long one is passed over.
+        if (bytes.size() - at > kLongestStart) at = bytes.size();
+        break;
+      }
       const std::size_t line_end =
           lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - data)
                         : bytes.size();
       if (line_end > at && StartsPart(bytes, at, line_end)) return base + at;
-      if (lf == nullptr) return end_;
+      if (lf == nullptr) return std::nullopt;
       at = line_end + 1;
     }
-    if (all) return end_;
+    if (all) return std::nullopt;
     // Only the three bytes before the next line are needed again.
     bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at - 3));
     base += at - 3;
     at = 3;
   }
+}
+
+// Where part `index` ends: where the next part that has a start starts.
+std::uint64_t ThreadedTruth::PartEnd(std::size_t index) const {
+  for (std::size_t next = index + 1; next < parts_; ++next) {
+    if (const std::optional<std::uint64_t> start = StartIn(next)) return *start;
+  }
+  return end_;
 }
 
 void ThreadedTruth::ReadPart(std::size_t index, Part& part,
@@ -131,7 +158,10 @@ void ThreadedTruth::ReadPart(std::size_t index, Part& part,
   part.ctrl_z = false;
   part.failure = nullptr;
   try {
-    FileRange range(file_, PartStart(index), PartStart(index + 1));
+    // A part whose share holds no start holds nothing: the part before reads it.
+    const std::optional<std::uint64_t> start = StartIn(index);
+    if (!start) return;
+    FileRange range(file_, *start, PartEnd(index));
     std::optional<WithoutByteOrderMark> unmarked;
     if (index == 0) unmarked.emplace(range);  // a byte-order mark only at the start
     TextReader text(unmarked ? static_cast<ByteSource&>(*unmarked) : range, kPartBuffer);
@@ -183,7 +213,7 @@ void ThreadedTruth::TakePart(std::size_t index) {
 bool ThreadedTruth::NextPart() {
   if (ended_) return false;
   if (have_current_) {
-    if (current_.failure) std::rethrow_exception(current_.failure);
+    if (current_.failure) RethrowAfterLines(current_.failure, lines_before_);
     lines_before_ += current_.lines;
     if (current_.ctrl_z) ended_ = true;
   }

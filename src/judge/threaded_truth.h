@@ -15,6 +15,7 @@
 #include "tags/tag_layout.h"
 #include "by_tag/tag_reader.h"
 #include "engine/byte_order_mark.h"
+#include "engine/utf16_text.h"
 #include "files/input_file.h"
 #include "judge/judge.h"
 
@@ -26,7 +27,7 @@ namespace citeweld {
 /// piece begins a record afresh (one of the opening tag; in the refer
 /// layout, one after an empty line); the records come out in file order,
 /// numbered as that reading numbers lines and tags, a bounded number of
-/// parts ahead of the judge.
+/// parts ahead of the judge. UTF-16 is read decoded, in one piece.
 class ThreadedTruth : public TruthSource {
  public:
   /// Reads bytes [begin, end) of `file`, a regular file.
@@ -61,7 +62,8 @@ class ThreadedTruth : public TruthSource {
     std::condition_variable changed;  // its slot was emptied
   };
 
-  std::uint64_t PartStart(std::size_t part) const;
+  std::optional<std::uint64_t> StartIn(std::size_t part) const;
+  std::uint64_t PartEnd(std::size_t part) const;
   bool StartsPart(const std::vector<char>& bytes, std::size_t at, std::size_t line_end) const;
   void ReadPart(std::size_t index, Part& part, const std::vector<std::string>& listed) const;
   void Work(std::size_t worker);
@@ -76,6 +78,8 @@ class ThreadedTruth : public TruthSource {
   static constexpr std::uint64_t kPart = std::uint64_t{256} << 10;
   static constexpr std::size_t kPartBuffer = std::size_t{64} << 10;
   static constexpr std::size_t kMostWorkers = 3;
+  // Lines longer than this are not tried as the start of a part.
+  static constexpr std::size_t kLongestStart = std::size_t{64} << 10;
 
   const InputFile& file_;
   const std::uint64_t begin_, end_;
@@ -98,8 +102,11 @@ class ThreadedTruth : public TruthSource {
   std::vector<int> numbers_;        // the current part's tags left out, renumbered
   std::vector<std::string> names_;  // names of the tags left out, by number past the listed
   std::unordered_map<std::string, int> number_of_;
-  // Without a thread to spare: one reading in turn, on the judge's thread.
+  // Without a thread to spare, or for UTF-16: one reading in turn, on the
+  // judge's thread, decoding UTF-16.
+  void ReadInOnePiece();
   std::optional<FileRange> whole_;
+  std::optional<TextSource> decoded_;
   std::optional<DownloadText> text_;
   std::optional<TagReader> reader_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,7 +20,9 @@ namespace citeweld {
 class TextTruth : public TruthSource {
  public:
   TextTruth(std::string_view text, const TagLayout& layout, const std::vector<std::string>& tags)
-      : source_(text), lines_(source_), reader_(lines_, layout, tags) {
+      : source_(text),
+        lines_(source_, std::min(kTextBuffer, text.size() + 1)),  // no larger than the text
+        reader_(lines_, layout, tags) {
     reader_.TrackLines(false);
   }
   bool Next(TaggedRecord& record) override { return reader_.Next(record); }

@@ -62,13 +62,13 @@ bool Utf8Check::Finish(std::uint64_t) {
 
 std::size_t LineScanner::CountedSource::Read(char* buffer, std::size_t size) {
   const std::size_t n = source_.Read(buffer, size);
-  utf8_.Feed(reinterpret_cast<const unsigned char*>(buffer), n, offset_);
+  if (check_utf8_) utf8_.Feed(reinterpret_cast<const unsigned char*>(buffer), n, offset_);
   offset_ += n;
   size_ += n;
   return n;
 }
 
-void LineScanner::Finish(const TextReader& reader, bool skipped_mark) {
+void LineScanner::Finish(const TextReader& reader, CountedSource& text, bool skipped_mark) {
   const TextReader::Counts& counted = reader.Counted();
   ByteFacts& f = facts_;
   f.bom = skipped_mark;
@@ -83,14 +83,19 @@ void LineScanner::Finish(const TextReader& reader, bool skipped_mark) {
   // The size counts the bytes after a Ctrl-Z too.
   if (f.ctrl_z) {
     char rest[64 << 10];
-    while (counted_.Read(rest, sizeof rest) > 0) {
+    while (raw_.Read(rest, sizeof rest) > 0) {
     }
   }
-  f.size = counted_.Size();
-  // Every byte read was checked; what follows a Ctrl-Z is not text.
-  Utf8Check& utf8 = counted_.Utf8();
-  f.utf8 = utf8.Finish(counted_.Offset()) || (f.ctrl_z && utf8.FirstBad() >= f.ctrl_z_offset);
+  f.size = raw_.Size();
+  // Every byte read was checked; what follows a Ctrl-Z is not text. The
+  // bytes of UTF-16 are not UTF-8, whatever their decoded text is.
+  Utf8Check& utf8 = text.Utf8();
+  f.utf8 = utf8.Finish(text.Offset()) || (f.ctrl_z && utf8.FirstBad() >= f.ctrl_z_offset);
   f.first_bad_utf8 = f.utf8 ? 0 : utf8.FirstBad();
+  if (f.utf16 != Utf16::kNone) {
+    f.utf8 = false;
+    f.first_bad_utf8 = 0;
+  }
 }
 
 }  // namespace citeweld

@@ -7,6 +7,7 @@
 
 #include "engine/byte_order_mark.h"
 #include "engine/text_reader.h"
+#include "engine/utf16_text.h"
 #include "files/byte_stream.h"
 #include "tags/tag_lexer.h"
 
@@ -29,6 +30,11 @@ struct ByteFacts {
   std::uint64_t first_bad_utf8 = 0;  ///< offset of the first byte that breaks it
   std::uint64_t longest_line = 0;
   std::uint64_t longest_line_number = 0;  ///< counted from 1
+  /// UTF-16, which is decoded to UTF-8 before anything else is counted:
+  /// the lines, offsets and lengths are then those of the decoded text,
+  /// `bom` tells of the UTF-16 mark and `utf8` is false (the bytes are not).
+  Utf16 utf16 = Utf16::kNone;
+  std::uint64_t utf16_replaced = 0;  ///< broken UTF-16 decoded as U+FFFD
 };
 
 /// One line as the scanner hands it out: its first bytes (all of them for
@@ -62,27 +68,38 @@ class Utf8Check {
 /// Reads a download once with the program's own reader (engine/text_reader.h:
 /// CR LF, a lone CR and a lone LF end a line; NUL is dropped; the first
 /// Ctrl-Z ends the text), after a UTF-8 byte-order mark at the very start as
-/// pass one does, and hands every line to a consumer. Long lines that the
-/// reader would copy keep only their first kHeadKept bytes, so memory stays
-/// the same whatever the file holds.
+/// pass one does, and hands every line to a consumer; a source that starts
+/// the file and shows UTF-16 is decoded to UTF-8 first, as the reading by
+/// tag reads it. Long lines that the reader would copy keep only their
+/// first kHeadKept bytes, so memory stays the same whatever the file holds.
 class LineScanner {
  public:
   /// Bytes kept of a line that spans a refill or holds a NUL.
   static constexpr std::size_t kHeadKept = 256;
 
+  /// The reader's buffer, unless given another.
+  static constexpr std::size_t kBuffer = std::size_t{256} << 10;
+
   /// `base_offset` is where the source starts in the file: the offsets in
   /// the facts count from the file's start, and only a source that starts
-  /// the file may open with a byte-order mark.
+  /// the file may open with a byte-order mark or be UTF-16 (unless
+  /// `may_be_utf16` is false: a first part of a download known not to be).
   explicit LineScanner(ByteSource& source, std::uint64_t base_offset = 0,
-                       std::size_t buffer_size = std::size_t{256} << 10)
-      : counted_(source, base_offset), base_offset_(base_offset), buffer_size_(buffer_size) {}
+                       std::size_t buffer_size = kBuffer, bool may_be_utf16 = true)
+      : raw_(source, base_offset, false),
+        base_offset_(base_offset),
+        buffer_size_(buffer_size),
+        may_be_utf16_(may_be_utf16 && base_offset == 0) {}
 
   /// Reads to the end, calling `consume(const ScannedLine&)` for every line.
   template <typename Consume>
   void Run(Consume&& consume) {
+    std::optional<TextSource> decoded;  // only the file's start may show UTF-16
+    if (may_be_utf16_) decoded.emplace(raw_);
+    CountedSource checked(decoded ? static_cast<ByteSource&>(*decoded) : raw_, base_offset_, true);
     std::optional<WithoutByteOrderMark> unmarked;
-    if (base_offset_ == 0) unmarked.emplace(counted_);
-    TextReader reader(unmarked ? static_cast<ByteSource&>(*unmarked) : counted_, buffer_size_);
+    if (base_offset_ == 0) unmarked.emplace(checked);
+    TextReader reader(unmarked ? static_cast<ByteSource&>(*unmarked) : checked, buffer_size_);
     reader.KeepOnlyHeads(kHeadKept);
     reader.CountLineEnds();
     while (!reader.AtEnd()) {
@@ -97,23 +114,30 @@ class LineScanner {
       line.head = text;
       line.all_blank_beyond_head = reader.BlankPastHead();
       ++facts_.lines;
-      if (line.length > facts_.longest_line) {
+      // The first line is the longest until a longer one comes, also when
+      // every line is empty (NUL bytes only, say).
+      if (line.length > facts_.longest_line || facts_.lines == 1) {
         facts_.longest_line = line.length;
         facts_.longest_line_number = facts_.lines;
       }
       consume(line);
     }
-    Finish(reader, unmarked && unmarked->SkippedMark());
+    if (decoded) {
+      facts_.utf16 = decoded->Order();
+      facts_.utf16_replaced = decoded->Replaced();
+    }
+    Finish(reader, checked, unmarked && unmarked->SkippedMark());
   }
 
   const ByteFacts& Facts() const { return facts_; }
 
  private:
-  /// The source as read: its size and whether its bytes are valid UTF-8.
+  /// A source as read: its size and, when asked, whether its bytes are
+  /// valid UTF-8.
   class CountedSource : public ByteSource {
    public:
-    CountedSource(ByteSource& source, std::uint64_t base_offset)
-        : source_(source), offset_(base_offset) {}
+    CountedSource(ByteSource& source, std::uint64_t base_offset, bool check_utf8)
+        : source_(source), offset_(base_offset), check_utf8_(check_utf8) {}
     std::size_t Read(char* buffer, std::size_t size) override;
     std::uint64_t Size() const { return size_; }
     Utf8Check& Utf8() { return utf8_; }
@@ -122,16 +146,18 @@ class LineScanner {
    private:
     ByteSource& source_;
     std::uint64_t offset_;
+    bool check_utf8_;
     std::uint64_t size_ = 0;
     Utf8Check utf8_;
   };
 
-  // The facts of the reader and of the bytes after the text.
-  void Finish(const TextReader& reader, bool skipped_mark);
+  // The facts of the reader, of the text it read and of the bytes after it.
+  void Finish(const TextReader& reader, CountedSource& text, bool skipped_mark);
 
-  CountedSource counted_;
+  CountedSource raw_;  // the download's bytes
   std::uint64_t base_offset_;
   std::size_t buffer_size_;
+  bool may_be_utf16_;
   ByteFacts facts_;
 };
 

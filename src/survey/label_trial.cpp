@@ -102,6 +102,9 @@ LabelTrial::LabelTrial(const SurveySample& sample, const TagLayout& layout, cons
     field_of_tag_.push_back(WantedFieldIn(tag, tag_layout_));
   }
   NoteRecords();
+  // Room for pass one's work file of every citation, made once: grown
+  // step by step, it would leave its smaller copies behind in the heap.
+  work_.reserve(2 * marked_.skeleton.size());
 }
 
 void LabelTrial::NoteRecords() {
@@ -152,7 +155,7 @@ std::vector<TrialOutcome> LabelTrial::TryAll(const std::vector<std::vector<int>>
   // only one helps with those.
   const bool full = citations > kScreenCitations;
   const std::size_t per_thread = full ? 1 : 8;
-  const std::size_t helpers = std::min(full ? kFullTrialThreads : kTrialThreads,
+  const std::size_t helpers = std::min(one_thread_ ? 0 : full ? kFullTrialThreads : kTrialThreads,
                                        lists.empty() ? 0 : (lists.size() - 1) / per_thread);
   std::vector<std::exception_ptr> failures(helpers + 1);
   // Takes lists until none is left; a failure stops every worker.

@@ -74,6 +74,10 @@ class LabelTrial {
   /// citations; with `explain`, fills in the warnings.
   TrialOutcome Try(const std::vector<int>& tags, std::size_t citations, bool explain) const;
 
+  /// Tries the lists of TryAll() on this thread alone, not side by side:
+  /// the same outcomes.
+  void OnThisThreadOnly() { one_thread_ = true; }
+
   /// Tries the lists on the first `citations` citations, side by side.
   std::vector<TrialOutcome> TryAll(const std::vector<std::vector<int>>& lists,
                                    std::size_t citations, bool explain = false) const;
@@ -112,6 +116,7 @@ class LabelTrial {
   std::vector<unsigned> fields_in_record_;  // per record: its wanted fields with a value
   std::vector<int> field_of_tag_;           // per tag: Wanted()
   mutable std::string work_;   // the work file's memory, for Try
+  bool one_thread_ = false;    // no thread helps with the trials
 };
 
 /// Better outcome first: a higher score (more wanted fields whole, record

@@ -85,9 +85,10 @@ TagLayout ChooseLayout(const ShapeCounts& counts, std::string& why_not) {
   char text[200];
   if (label_share < 0.2) {
     std::snprintf(text, sizeof text,
-                  "at most %.1f%% of the %llu lines with text begin with a tag of one width, "
+                  "at most %.1f%% of the %llu %s with text %s with a tag of one width, "
                   "and a download needs at least 20%%",
-                  100.0 * label_share, lines);
+                  100.0 * label_share, lines, lines == 1 ? "line" : "lines",
+                  lines == 1 ? "begins" : "begin");
   } else if (best_lines < 2) {
     why_not = "only 1 line begins with a tag, and a download needs at least 2 such lines";
     return {};

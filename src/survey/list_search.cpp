@@ -115,7 +115,8 @@ std::pair<const TrialOutcome*, std::size_t> ListSearch::BestWith(
     const std::vector<int>& tags) const {
   const TrialOutcome* best = nullptr;
   std::size_t lists = 0;
-  for (const auto& [list, outcome] : screened_) {
+  for (const TrialOutcome& outcome : screened_) {
+    const std::vector<int>& list = outcome.tags;
     if (std::find_first_of(list.begin(), list.end(), tags.begin(), tags.end()) == list.end()) {
       continue;
     }
@@ -128,7 +129,7 @@ std::pair<const TrialOutcome*, std::size_t> ListSearch::BestWith(
 std::vector<std::vector<int>> ListSearch::BetterThan(const TrialOutcome& than,
                                                      std::size_t most) const {
   std::vector<const TrialOutcome*> better;
-  for (const auto& [list, outcome] : screened_) {
+  for (const TrialOutcome& outcome : screened_) {
     if (Better(outcome, than)) better.push_back(&outcome);
   }
   std::sort(better.begin(), better.end(),
@@ -142,13 +143,11 @@ std::vector<TrialOutcome> ListSearch::Screen(const std::vector<std::vector<int>>
   std::vector<std::vector<int>> fresh;
   std::set<std::vector<int>> seen;
   for (const auto& tags : lists) {
-    if (!screened_.contains(tags) && seen.insert(tags).second) fresh.push_back(tags);
+    if (screened_.find(tags) == screened_.end() && seen.insert(tags).second) fresh.push_back(tags);
   }
-  for (TrialOutcome& outcome : trial_.TryAll(fresh, screen_)) {
-    screened_[outcome.tags] = std::move(outcome);
-  }
+  for (TrialOutcome& outcome : trial_.TryAll(fresh, screen_)) screened_.insert(std::move(outcome));
   std::vector<TrialOutcome> result;
-  for (const auto& tags : lists) result.push_back(screened_[tags]);
+  for (const auto& tags : lists) result.push_back(*screened_.find(tags));
   return result;
 }
 

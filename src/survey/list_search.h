@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -64,7 +64,18 @@ class ListSearch {
   const std::size_t max_labels_;
   const std::size_t min_labels_;
   const std::size_t screen_;  // citations of the first round
-  std::map<std::vector<int>, TrialOutcome> screened_;
+  // Ordered by their tags, which are the key: thousands of lists are
+  // tried, and a map would hold each list twice.
+  struct ByTags {
+    using is_transparent = void;
+    static const std::vector<int>& Tags(const TrialOutcome& o) { return o.tags; }
+    static const std::vector<int>& Tags(const std::vector<int>& tags) { return tags; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return Tags(a) < Tags(b);
+    }
+  };
+  std::set<TrialOutcome, ByTags> screened_;
 };
 
 }  // namespace citeweld

@@ -89,7 +89,10 @@ MarkedSample MarkSample(const SurveySample& sample, const TagLayout& layout, con
                SurveySample::kHeadBytes);
   std::size_t count = all_lines.size();
   m.lines.reserve(count);
-  m.skeleton.reserve(count * 10);
+  // Room for the longest marked line each (blanks kept, a marker, the line
+  // end), made once: untouched room costs no memory, while a copy grown
+  // step by step would leave its smaller copies behind in the heap.
+  m.skeleton.reserve(count * (kBlanksKept + 16));
   std::vector<std::size_t> opening_end;
   int owner = -1;
   int citation = -1;
@@ -99,7 +102,7 @@ MarkedSample MarkSample(const SurveySample& sample, const TagLayout& layout, con
     info.kind = line.shape.kind;
     if (layout.IsTagLine(line.shape)) {
       info.label = true;
-      info.tag = TagIndex(keys, TagKey(line.head, line.shape.tag_length));
+      info.tag = static_cast<std::int16_t>(TagIndex(keys, TagKey(line.head, line.shape.tag_length)));
       owner = info.tag;
       if (info.tag >= 0 && info.tag == m.opening) {
         info.opening = true;
@@ -109,7 +112,7 @@ MarkedSample MarkSample(const SurveySample& sample, const TagLayout& layout, con
     } else if (line.shape.kind != LineKind::kIndented) {
       owner = -1;
     }
-    info.owner = owner;
+    info.owner = static_cast<std::int16_t>(owner);
     info.citation = citation;
     AppendMarked(m.skeleton, line, kept, info);
     if (info.opening) {

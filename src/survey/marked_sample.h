@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,12 @@ struct MarkedSample {
   static constexpr std::size_t kMaxCitations = 2000;
 
   /// What is known of each line of the sample.
+  // One per line of the sample, so kept small: a tag index is below
+  // TagTally::kMaxTags.
   struct Line {
-    int tag = -1;       // label lines: tag index (-1: not in the table)
-    int owner = -1;     // the tag whose field the line belongs to, -1 for none
-    int citation = -1;  // -1 before the first citation
+    std::int16_t tag = -1;       // label lines: tag index (-1: not in the table)
+    std::int16_t owner = -1;     // the tag whose field the line belongs to, -1 for none
+    std::int32_t citation = -1;  // -1 before the first citation
     LineKind kind = LineKind::kOther;
     bool label = false;
     bool marked = false;  // cut short, with a marker for the text past its first bytes

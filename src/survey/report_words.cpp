@@ -14,6 +14,10 @@ std::string Count(std::uint64_t n) {
   return text;
 }
 
+std::string Counted(std::uint64_t n, const char* one, const char* many) {
+  return Count(n) + " " + (n == 1 ? one : many);
+}
+
 double Share(std::uint64_t part, std::uint64_t whole) {
   return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
 }
@@ -84,6 +88,15 @@ std::string FormCaution(int data_column) {
          " ends the last label's field, and pass one writes 12 blanks for a blank line, so with "
          "two labels or more every record from the first that reaches its last label runs into "
          "one row";
+}
+
+std::string Utf16Caution(Utf16 order) {
+  if (order == Utf16::kNone) return "";
+  return std::string("the download is ") + Utf16Name(order) +
+         ", which the reading by tag decodes; the form's rules (--form-rules and the "
+         "full-screen program) read its bytes as they are, so letters past U+007F turn into other "
+         "bytes (some of which end a line or the text) and a byte-order mark at the start hides "
+         "the first record: read it by tag";
 }
 
 }  // namespace citeweld::report_words

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/message_words.h"
+#include "engine/utf16_text.h"
 
 namespace citeweld {
 
@@ -14,6 +15,9 @@ namespace report_words {
 
 /// A count with thousands separators: "1,234,567".
 std::string Count(std::uint64_t n);
+/// A count with thousands separators and its noun, singular for 1: "1
+/// line", "2,020 lines" (the accounts' Count writes the digits alone).
+std::string Counted(std::uint64_t n, const char* one, const char* many);
 /// `part` of `whole` (0 when `whole` is 0).
 double Share(std::uint64_t part, std::uint64_t whole);
 /// The share in percent, one decimal: "74.4%".
@@ -28,6 +32,10 @@ std::string OutputName(const std::string& name, const std::string& suffix = ".cs
 /// Why the form's rules cannot convert a layout with this data column
 /// cleanly; empty when they can.
 std::string FormCaution(int data_column);
+
+/// Why the form's rules, which read bytes as they are, cannot read a UTF-16
+/// download; empty when it is not UTF-16.
+std::string Utf16Caution(Utf16 order);
 
 /// printf into a string (at most 511 bytes).
 template <typename... Values>

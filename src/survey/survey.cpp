@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/text_reader.h"
+#include "engine/utf16_text.h"
 #include "tags/formats.h"
 #include "files/failure.h"
 #include "files/file_names.h"
@@ -12,6 +13,10 @@
 
 namespace citeweld {
 namespace {
+
+// The reader's buffer for each later part: up to eight are read at once,
+// beside the search, and a small buffer reads about as fast.
+constexpr std::size_t kPartBuffer = std::size_t{64} << 10;
 
 }  // namespace
 
@@ -39,14 +44,17 @@ class UntilDone : public ByteSource {
 /// are counted on their own and added in order.
 class Surveyor {
  public:
-  explicit Surveyor(Purpose purpose = Purpose::kEverything) : purpose_(purpose) {}
+  explicit Surveyor(const SurveyPlan& plan = {})
+      : purpose_(plan.purpose), one_thread_(plan.one_thread), buffer_(plan.reader_buffer) {}
 
   /// Reads the first part of the download (all of it, or up to a line end);
-  /// for the layout only, no further than the sample decides it.
-  void ScanFirst(ByteSource& download) {
+  /// for the layout only, no further than the sample decides it. A first
+  /// part that is not all of it is not UTF-16 (its start said so), however
+  /// its own few bytes look.
+  void ScanFirst(ByteSource& download, bool whole = true) {
     UntilDone until_decided(download, decided_);
     ByteSource& source = purpose_ == Purpose::kLayoutOnly ? until_decided : download;
-    LineScanner scanner(source);
+    LineScanner scanner(source, 0, buffer_, whole);
     scanner.Run([&](const ScannedLine& line) {
       const LineShape shape = ShapeOf(line);
       found_.shapes.Add(shape);
@@ -79,7 +87,7 @@ class Surveyor {
     std::optional<TagTally> tally;
   };
   void ScanPart(ByteSource& source, std::uint64_t offset, Part& part) const {
-    LineScanner scanner(source, offset);
+    LineScanner scanner(source, offset, std::min(buffer_, kPartBuffer));
     part.tally.reset();
     if (tally_) part.tally.emplace(TagTally::Following(*tally_));
     part.shapes = ShapeCounts();
@@ -130,9 +138,10 @@ class Surveyor {
   void StartTrial(bool beside) {
     if (!tally_ || trial_ || purpose_ != Purpose::kEverything) return;
     trial_.emplace(sample_, found_.layout, *tally_);
+    if (one_thread_) trial_->OnThisThreadOnly();
     // The trial keeps what it needs of the sample.
     sample_ = SurveySample();
-    if (!beside) return;
+    if (!beside || one_thread_) return;
     try {
       searcher_ = std::thread([this] {
         try {
@@ -311,6 +320,8 @@ class Surveyor {
   }
 
   const Purpose purpose_;
+  const bool one_thread_;
+  const std::size_t buffer_;  // the reader's
   SurveyFindings found_;
   SurveySample sample_;
   std::optional<TagTally> tally_;
@@ -322,19 +333,21 @@ class Surveyor {
   std::string search_why_;
 };
 
-SurveyFindings SurveyInOnePiece(ByteSource& download, Purpose purpose) {
-  Surveyor surveyor(purpose);
+SurveyFindings SurveyInOnePiece(ByteSource& download, const SurveyPlan& plan,
+                                const std::vector<std::string>* labels = nullptr) {
+  Surveyor surveyor(plan);
   surveyor.ScanFirst(download);
   surveyor.DecideAfterFirst(true);
-  return surveyor.Finish();
+  return surveyor.Finish(labels);
 }
 
 /// The start of the first line that begins at or after `offset`: where the
 /// reader stands after the line that holds the byte before it.
-std::uint64_t LineStartAfter(const InputFile& file, std::uint64_t offset, std::uint64_t size) {
+std::uint64_t LineStartAfter(const InputFile& file, std::uint64_t offset, std::uint64_t size,
+                             std::size_t buffer) {
   if (offset == 0 || offset >= size) return std::min(offset, size);
   FileRange range(file, offset - 1, size);
-  TextReader reader(range, std::size_t{64} << 10);
+  TextReader reader(range, std::min(buffer, kPartBuffer));
   reader.KeepOnlyHeads(1);
   if (reader.AtEnd()) return size;  // a Ctrl-Z: no more text
   reader.ReadTextLine();
@@ -344,30 +357,35 @@ std::uint64_t LineStartAfter(const InputFile& file, std::uint64_t offset, std::u
 
 }  // namespace
 
-SurveyFindings SurveyDownload(ByteSource& download) {
-  return SurveyInOnePiece(download, Purpose::kEverything);
+SurveyFindings SurveyDownload(ByteSource& download) { return SurveyInOnePiece(download, {}); }
+
+SurveyFindings SurveyDownload(ByteSource& download, const SurveyPlan& plan) {
+  return SurveyInOnePiece(download, plan);
 }
 
 SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
-                                        const std::vector<std::string>& labels) {
-  Surveyor surveyor;
-  surveyor.ScanFirst(download);
-  surveyor.DecideAfterFirst(true);
-  return surveyor.Finish(&labels);
+                                        const std::vector<std::string>& labels,
+                                        const SurveyPlan& plan) {
+  SurveyPlan everything = plan;
+  everything.purpose = Purpose::kEverything;
+  return SurveyInOnePiece(download, everything, &labels);
 }
 
 SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   InputFile file = InputFile::OpenNamed(path);
   // Only a named regular file is read in parts: a pipe can be read only
-  // once, and standard input may stand anywhere in its file.
+  // once, and standard input may stand anywhere in its file. UTF-16 is
+  // decoded from the start, in one piece too.
   const std::uint64_t size = file.BytesLeft();
   if (IsStandardStream(path) || !file.IsRegular() || size < plan.parts_from) {
-    return SurveyInOnePiece(file, plan.purpose);
+    return SurveyInOnePiece(file, plan);
   }
-  Surveyor surveyor(plan.purpose);
-  const std::uint64_t first_end = LineStartAfter(file, plan.first_part, size);
+  FileRange head(file, 0, size);
+  if (DetectUtf16In(head) != Utf16::kNone) return SurveyInOnePiece(file, plan);
+  Surveyor surveyor(plan);
+  const std::uint64_t first_end = LineStartAfter(file, plan.first_part, size, plan.reader_buffer);
   FileRange first(file, 0, first_end);
-  surveyor.ScanFirst(first);
+  surveyor.ScanFirst(first, false);
   surveyor.DecideAfterFirst(first_end == size);
   if (plan.purpose == Purpose::kLayoutOnly) return surveyor.Finish();
   surveyor.StartTrial(true);
@@ -378,7 +396,8 @@ SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   std::vector<std::uint64_t> bounds{first_end};
   for (std::size_t i = 1; i < parts; ++i) {
     bounds.push_back(
-        std::max(bounds.back(), LineStartAfter(file, first_end + rest * i / parts, size)));
+        std::max(bounds.back(),
+                 LineStartAfter(file, first_end + rest * i / parts, size, plan.reader_buffer)));
   }
   bounds.push_back(size);
   std::vector<Surveyor::Part> results(parts);
@@ -394,6 +413,10 @@ SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan) {
   std::vector<std::thread> workers;
   workers.reserve(parts);  // no allocation once threads run
   for (std::size_t i = 0; i < parts; ++i) {
+    if (plan.one_thread) {
+      scan(i);
+      continue;
+    }
     try {
       workers.emplace_back(scan, i);
     } catch (const std::exception&) {

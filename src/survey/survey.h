@@ -95,10 +95,6 @@ SurveyFindings SurveyPath(const std::string& path);
 /// Reads `download` once and finds what it holds.
 SurveyFindings SurveyDownload(ByteSource& download);
 
-/// The same, but tries `labels` (tags of the download, in output order)
-/// instead of searching for the best list.
-SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
-                                        const std::vector<std::string>& labels);
 
 /// How a large file is read: a first part that holds the sample, then the
 /// rest in parts read side by side, each from a line start.
@@ -122,7 +118,24 @@ struct SurveyPlan {
     kLayoutOnly,
   };
   Purpose purpose = Purpose::kEverything;
+  /// No thread beside the caller's: the parts, the search and its trials in
+  /// turn, with the same findings (for a caller that surveys many small
+  /// downloads, a fuzz target).
+  bool one_thread = false;
+  /// The reader's buffer: smaller for a caller that surveys many small
+  /// downloads (the later parts' readers take at most 64 KiB).
+  std::size_t reader_buffer = LineScanner::kBuffer;
 };
+
+/// SurveyDownload, but tries `labels` (tags of the download, in output
+/// order) instead of searching for the best list (with `plan`'s threads and
+/// buffer; its purpose is everything).
+SurveyFindings SurveyDownloadWithLabels(ByteSource& download,
+                                        const std::vector<std::string>& labels,
+                                        const SurveyPlan& plan = {});
+
+/// SurveyDownload as `plan` asks (its purpose; one thread or more).
+SurveyFindings SurveyDownload(ByteSource& download, const SurveyPlan& plan);
 
 /// Surveys the file at `path` (the same findings as SurveyDownload).
 SurveyFindings SurveyFile(const std::string& path, const SurveyPlan& plan = {});

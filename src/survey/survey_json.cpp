@@ -52,6 +52,9 @@ void AddBytes(Object& o, const SurveyFindings& f, const std::string& name) {
   o.Key("bom", Bool(b.bom));
   o.Key("later_byte_order_marks", Number(b.byte_order_marks));
   o.Key("utf8", Bool(b.utf8));
+  o.Key("utf16", b.utf16 == Utf16::kNone ? "null"
+                 : JsonString(b.utf16 == Utf16::kLittleEndian ? "LE" : "BE"));
+  o.Key("utf16_replaced", Number(b.utf16_replaced));
   o.Key("nul_bytes", Number(b.nul_bytes));
   o.Key("ctrl_z", b.ctrl_z ? Number(b.ctrl_z_offset) : "null");
   o.Key("longest_line", Number(b.longest_line));
@@ -153,7 +156,9 @@ std::string SurveyJson(const SurveyFindings& f, const std::string& name) {
   o.Key("suggested", f.suggested ? Suggested(f) : "null");
   o.Key("no_suggestion", f.suggested ? "null"
                                      : JsonString(f.layout.Found() ? f.no_suggestion : f.no_layout));
-  const std::string caution = f.layout.Found() ? FormCaution(f.layout.data_column) : "";
+  std::string caution = f.layout.Found() ? FormCaution(f.layout.data_column) : "";
+  const std::string utf16 = Utf16Caution(f.bytes.utf16);
+  if (!utf16.empty()) caution += (caution.empty() ? "" : "; ") + utf16;
   o.Key("form_caution", caution.empty() ? "null" : JsonString(caution));
   o.Key("suggested_by_tag", f.by_tag ? SuggestedByTag(*f.by_tag) : "null");
   o.Key("format", f.by_tag && f.by_tag->layout.format

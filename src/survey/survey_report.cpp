@@ -35,10 +35,17 @@ std::string LayoutName(const TagLayout& layout) {
 // Download, Size, Text and Longest.
 std::string BytesPart(const ByteFacts& b, const std::string& name) {
   std::string r = "Download   " + PrintedName(name) + "\n";
-  r += "Size       " + Count(b.size) + " bytes, " + Count(b.lines) + " lines; line ends " +
-       LineEnds(b) + "\n";
-  r += "Text       " + (b.utf8 ? std::string("valid UTF-8")
-                               : "not valid UTF-8 (from byte " + Count(b.first_bad_utf8) + ")");
+  r += "Size       " + Counted(b.size, "byte", "bytes") + ", " + Counted(b.lines, "line", "lines") +
+       "; line ends " + LineEnds(b) + "\n";
+  if (b.utf16 != Utf16::kNone) {
+    r += std::string("Text       ") + Utf16Name(b.utf16) + ", decoded to UTF-8";
+    if (b.utf16_replaced > 0) {
+      r += " (" + Counted(b.utf16_replaced, "broken unit", "broken units") + " became U+FFFD)";
+    }
+  } else {
+    r += "Text       " + (b.utf8 ? std::string("valid UTF-8")
+                                 : "not valid UTF-8 (from byte " + Count(b.first_bad_utf8) + ")");
+  }
   r += b.bom ? ", a byte-order mark at the start (not part of the first line)"
              : ", no byte-order mark";
   if (b.byte_order_marks > 0) {
@@ -52,7 +59,7 @@ std::string BytesPart(const ByteFacts& b, const std::string& name) {
   r += b.ctrl_z ? ", a Ctrl-Z at byte " + Count(b.ctrl_z_offset) + " ends the text"
                 : std::string(", no Ctrl-Z");
   r += "\n";
-  r += "Longest    " + Count(b.longest_line) + " bytes" +
+  r += "Longest    " + Counted(b.longest_line, "byte", "bytes") +
        (b.lines > 0 ? " (line " + Count(b.longest_line_number) + ")" : std::string()) + "\n";
   return r;
 }
@@ -61,14 +68,17 @@ std::string BytesPart(const ByteFacts& b, const std::string& name) {
 std::string LayoutPart(const SurveyFindings& f) {
   std::string r = "Layout     " + LayoutName(f.layout) + ", data from column " +
                   std::to_string(f.layout.data_column) + "\n";
-  r += Format("  label length         %2d  %s of %s lines that begin with a tag\n", f.layout.label_length,
-              Percent(f.label_lines, f.tagged_lines).c_str(), Count(f.tagged_lines).c_str());
-  r += Format("  data column          %2d  %s of %s label lines\n", f.layout.data_column,
-              Percent(f.data_in_place, f.label_lines).c_str(), Count(f.label_lines).c_str());
+  r += Format("  label length         %2d  %s of %s\n", f.layout.label_length,
+              Percent(f.label_lines, f.tagged_lines).c_str(),
+              Counted(f.tagged_lines, "line that begins with a tag", "lines that begin with a tag")
+                  .c_str());
+  r += Format("  data column          %2d  %s of %s\n", f.layout.data_column,
+              Percent(f.data_in_place, f.label_lines).c_str(),
+              Counted(f.label_lines, "label line", "label lines").c_str());
   if (f.continuation_indent > 0) {
-    r += Format("  continuation indent  %2d  %s of %s indented lines\n", f.continuation_indent,
+    r += Format("  continuation indent  %2d  %s of %s\n", f.continuation_indent,
                 Percent(f.indent_lines, f.continuation_lines).c_str(),
-                Count(f.continuation_lines).c_str());
+                Counted(f.continuation_lines, "indented line", "indented lines").c_str());
   } else {
     r += "  continuation indent   -  no indented lines\n";
   }
@@ -87,7 +97,9 @@ std::string TagTable(const SurveyFindings& f) {
                 Count(t.citations).c_str(), Percent(t.citations, f.citations).c_str(),
                 Count(t.continuation_lines).c_str(), Count(t.max_repeats).c_str());
   }
-  if (f.untabled_lines > 0) r += "(and " + Count(f.untabled_lines) + " lines of further tags)\n";
+  if (f.untabled_lines > 0) {
+    r += "(and " + Counted(f.untabled_lines, "line", "lines") + " of further tags)\n";
+  }
   return r + "\n";
 }
 
@@ -245,13 +257,16 @@ std::string SurveyReport(const SurveyFindings& f, const std::string& name) {
   r += TagTable(f);
   if (!f.by_tag) return r + "Suggested  nothing: " + f.no_suggestion + "\n";
   r += ByTagPart(*f.by_tag, name);
-  const std::string caution = FormCaution(f.layout.data_column);
   if (!f.suggested) {
     r += "Form       nothing: " + f.no_suggestion + "\n";
   } else {
     r += SuggestionPart(f, name);
   }
-  return caution.empty() ? r : r + "  caution: " + caution + "\n";
+  for (const std::string& caution :
+       {FormCaution(f.layout.data_column), Utf16Caution(f.bytes.utf16)}) {
+    if (!caution.empty()) r += "  caution: " + caution + "\n";
+  }
+  return r;
 }
 
 }  // namespace citeweld

@@ -16,7 +16,7 @@
 //      when bit 7 of byte 7 is set or none is left
 //   5: join: one of kJoins (byte % 8); source chunk size 1 + byte / 8 % 16,
 //      the whole input from 128 on
-//   6: reader buffer size 1 + byte % 64, 64 KiB from 192 on
+//   6: reader buffer size 1 + byte % 64, the whole download from 192 on
 //   7: bit 0: CSV header row; bits 1 to 5: which fields are JSON lists;
 //      bit 6: lines longer than 64 bytes fail (error 7); bit 7: see byte 4
 //
@@ -28,9 +28,13 @@
 // values joined; the JSON Lines read back as one object per record with
 // exactly the listed tags as keys, each a list or a string as asked, the
 // text equal to the values where they are valid UTF-8; outside the refer
-// layout, the reading in chunks of 1 + byte 6 % 64 bytes (on 1 + byte 2 % 2
-// threads) gives the same bytes and counts.
+// layout, the reading in chunks of 1 + byte 6 % 64 bytes (at least a 32nd
+// of the download; into JSON Lines too when its size is odd) gives the same
+// bytes and counts: read from 1 + byte 3 % 8 bytes before each chunk (4096,
+// a page, when bit 7 of byte 3 is set), on this thread, or on two threads
+// when byte 2 is 240 or more (threads cost more than the rest of a run).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,7 +55,9 @@
 namespace citeweld {
 namespace {
 
-constexpr std::size_t kWhole = std::size_t{1} << 16;
+// The writers' buffers: small, as the outputs are (a large one costs a run
+// more than its reading).
+constexpr std::size_t kWriterBuffer = std::size_t{4} << 10;
 constexpr std::string_view kJoins[] = {"; ", "", ",", "\"", "\r\n", "\xFF\xC3", "\\\"\n", " | "};
 
 void Check(bool ok, const char* what, const std::string& detail = "") {
@@ -126,8 +132,8 @@ Reading ReadAll(std::string_view download, const TagLayout& layout,
   if (track) reader.TrackLines();
   MemorySink csv_sink;
   MemorySink json_sink;
-  CsvWriter csv(csv_sink, tags, std::string(join), header);
-  JsonLinesWriter json(json_sink, tags, lists, std::string(join));
+  CsvWriter csv(csv_sink, tags, std::string(join), header, kWriterBuffer);
+  JsonLinesWriter json(json_sink, tags, lists, std::string(join), kWriterBuffer);
   try {
     TaggedRecord record;
     while (reader.Next(record)) {
@@ -144,19 +150,20 @@ Reading ReadAll(std::string_view download, const TagLayout& layout,
   return reading;
 }
 
-// Reads the download in chunks side by side, once into each writer.
+// Reads the download in chunks side by side into the CSV writer and, with
+// `json`, once more into the JSON Lines writer.
 Reading ReadAllInChunks(std::string_view download, const TagLayout& layout,
-                     const std::vector<std::string>& tags, const std::vector<bool>& lists,
-                     std::string_view join, bool header, const ChunkPlan& plan) {
+                        const std::vector<std::string>& tags, const std::vector<bool>& lists,
+                        std::string_view join, bool header, const ChunkPlan& plan, bool json_too) {
   Reading reading;
   const MemoryRanges ranges(download);
   MemorySink csv_sink;
   MemorySink json_sink;
-  CsvWriter csv(csv_sink, tags, std::string(join), header);
-  JsonLinesWriter json(json_sink, tags, lists, std::string(join));
+  CsvWriter csv(csv_sink, tags, std::string(join), header, kWriterBuffer);
+  JsonLinesWriter json(json_sink, tags, lists, std::string(join), kWriterBuffer);
   try {
     reading.counts = ReadInChunks(ranges, 0, download.size(), layout, tags, csv, plan);
-    ReadInChunks(ranges, 0, download.size(), layout, tags, json, plan);
+    if (json_too) ReadInChunks(ranges, 0, download.size(), layout, tags, json, plan);
   } catch (const Failure& failure) {
     reading.error = failure.ErrorNumber;
   }
@@ -236,7 +243,10 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
 
   const std::string_view join = kJoins[p[5] % 8];
   const std::size_t chunk = p[5] >= 128 ? static_cast<std::size_t>(-1) : 1 + (p[5] / 8) % 16u;
-  const std::size_t buffer = p[6] >= 192 ? kWhole : 1 + p[6] % 64u;
+  // A buffer that holds the whole download (no larger: a run that makes
+  // large buffers spends its time getting memory).
+  const std::size_t all = download.size() + 1;
+  const std::size_t buffer = p[6] >= 192 ? all : 1 + p[6] % 64u;
   const bool header = p[7] & 1;
   const std::size_t line_limit = (p[7] & 0x40) ? 64 : kMaxLineLength;
 
@@ -244,7 +254,7 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
       ReadAll(download, layout, tags, lists, join, header, chunk, buffer, line_limit, false);
   // The whole input at once, every line tracked: the same values all the same.
   const Reading whole =
-      ReadAll(download, layout, tags, lists, join, header, kWhole, kWhole, line_limit, true);
+      ReadAll(download, layout, tags, lists, join, header, all, all, line_limit, true);
   Check(!small.error || *small.error == error_number::kOutOfMemory, "a failure other than 7");
   Check(small.error == whole.error, "the failure depends on the chunking");
   Check(SameRecords(small.records, whole.records), "the records depend on the chunking");
@@ -253,11 +263,17 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
     // Read in chunks side by side (refer records need not begin at an
     // opening line): the same bytes and the same account.
     ChunkPlan plan;
-    plan.chunk_size = 1 + p[6] % 64u;
-    plan.threads = 1 + p[2] % 2u;
-    const Reading chunked = ReadAllInChunks(download, layout, tags, lists, join, header, plan);
+    // At most about 32 chunks: every chunk costs a reader of its own.
+    plan.chunk_size = std::max<std::uint64_t>(1 + p[6] % 64u, download.size() / 32);
+    plan.page = (p[3] & 0x80) ? 4096 : 1 + p[3] % 8u;
+    plan.threads = 2;
+    plan.this_thread_only = p[2] < 240;
+    // The JSON Lines too for downloads of an odd size (each reading costs).
+    const bool json_too = download.size() % 2 == 1;
+    const Reading chunked =
+        ReadAllInChunks(download, layout, tags, lists, join, header, plan, json_too);
     Check(chunked.error == small.error, "the failure depends on reading in chunks");
-    Check(chunked.csv == small.csv && chunked.json == small.json,
+    Check(chunked.csv == small.csv && (!json_too || chunked.json == small.json),
           "the output depends on reading in chunks");
     Check(SameCounts(chunked, small), "the counts depend on reading in chunks");
   }

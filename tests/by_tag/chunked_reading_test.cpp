@@ -15,6 +15,7 @@
 #include "by_tag/tag_reader.h"
 #include "engine/byte_order_mark.h"
 #include "files/byte_stream.h"
+#include "files/failure.h"
 
 namespace citeweld {
 namespace {
@@ -216,6 +217,64 @@ TEST(ChunkedReadingTest, CountsThatAddUpAcrossChunks) {
     plan.chunk_size = size;
     ExpectSame(InChunks({many}, wide, {"PMID"}, plan), whole,
                "tags past the table, chunks of " + std::to_string(size));
+  }
+}
+
+TEST(ChunkedReadingTest, LongLinesWhereverTheyStand) {
+  // Lines of many chunks: chunks that begin inside one pass over it no
+  // further than their own end; the chunk of its record reads it whole.
+  const std::string line(20000, 'x');
+  std::string before;
+  for (int i = 0; i < 30; ++i) before += "TY  - JOUR\nTI  - Title " + std::to_string(i) + "\nER  - \n";
+  const std::string after = before;
+  // clang-format off
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"an abstract", before + "TY  - JOUR\nAB  - " + line + "\nER  - \n" + after},
+      {"an abstract in the first record", "TY  - JOUR\nAB  - " + line + "\nER  - \n" + after},
+      {"an opening line", before + "TY  - " + line + "\nTI  - Long\nER  - \n" + after},
+      {"an untagged line", before + "TY  - JOUR\nAB  - a\n" + line + "\nER  - \n" + after},
+      {"outside every record", line + "\n" + before + line + "\n" + after},
+      {"the last line, without a line end", before + "TY  - JOUR\nAB  - " + line},
+      {"with NUL bytes", before + "TY  - JOUR\nAB  - a\0" + line + "\0\nER  - \n" + after},
+      {"ended by CR", before + "TY  - JOUR\rAB  - " + line + "\rER  - \r" + after},
+      {"a Ctrl-Z inside it", before + "TY  - JOUR\nAB  - " + line + "\x1a" + line + "\n" + after},
+      {"two in a row", before + "TY  - JOUR\nAB  - " + line + "\nN1  - " + line + "\nER  - \n" + after},
+  };
+  // clang-format on
+  // Chunks that begin just before the long line's record, at it and just
+  // after it, and others.
+  const std::uint64_t at = before.size();
+  for (const Case& c : cases) {
+    ExpectSameInChunks({c.text}, Ris(), {"TY", "TI", "AB"}, c.what, false,
+                       {100, 1000, 4096, 5000, at - 3, at, at + 3, at + 9, 1 << 20});
+  }
+}
+
+TEST(ChunkedReadingTest, ALineOverTheLimitFailsWithItsLineInTheDownload) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "PMID- " + std::to_string(i) + "\nTI  - Title\n";
+  text += "AB  - " + std::string(5000, 'x') + "\nPMID- 200\n";
+  for (const std::uint64_t size : {64, 1000, 4096, 1 << 20}) {
+    for (const std::size_t threads : {1, 4}) {
+      ChunkPlan plan;
+      plan.chunk_size = size;
+      plan.threads = threads;
+      plan.max_line_length = 4000;
+      MemorySink sink;
+      CsvWriter writer(sink, {"PMID", "AB"}, "; ", true);
+      const MemoryRanges ranges(text);
+      try {
+        ReadInChunks(ranges, 0, text.size(), Medline(), {"PMID", "AB"}, writer, plan);
+        ADD_FAILURE() << "no failure, chunks of " << size;
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.Limit, PassedLimit::kLine) << "chunks of " << size;
+        EXPECT_EQ(failure.Line, 401u) << "chunks of " << size << " on " << threads << " threads";
+        EXPECT_EQ(failure.LimitBytes, 4000u);
+      }
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "by_tag/record_writers.h"
 #include "engine/text_reader.h"
 #include "files/byte_stream.h"
+#include "files/failure.h"
 
 namespace citeweld {
 namespace {
@@ -143,6 +144,38 @@ std::string Write(bool json, const std::string& text, const std::vector<std::str
   writer->Flush();
   if (counts != nullptr) *counts = writer->Counts();
   return sink.Data();
+}
+
+// A line or a record past its limit names the limit and the line in the
+// reading: the line itself, or the record's first.
+TEST(TagReaderTest, ALimitPassedNamesItsLine) {
+  const std::string text = "PMID- 1\nTI  - short\nPMID- 2\nTI  - a value\n      that goes on\n"
+                           "AB  - " + std::string(40, 'x') + "\n";
+  struct Case {
+    const char* what;
+    std::size_t line_limit, record_limit;
+    PassedLimit limit;
+    std::uint64_t line;
+  } cases[] = {
+      {"a line", 30, 1000, PassedLimit::kLine, 6},
+      {"a record", 1000, 20, PassedLimit::kRecord, 3},
+  };
+  for (const Case& c : cases) {
+    MemorySource source(text, 7);
+    TextReader lines(source, 16, c.line_limit);
+    TagReader reader(lines, Medline(), {"PMID", "TI", "AB"});
+    reader.LimitRecordSize(c.record_limit);
+    TaggedRecord record;
+    try {
+      while (reader.Next(record)) {
+      }
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.ErrorNumber, error_number::kOutOfMemory) << c.what;
+      EXPECT_EQ(failure.Limit, c.limit) << c.what;
+      EXPECT_EQ(failure.Line, c.line) << c.what;
+    }
+  }
 }
 
 TEST(RecordWritersTest, CsvDoublesInnerQuotesAndEndsRowsWithCrLf) {

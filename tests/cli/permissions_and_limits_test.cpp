@@ -39,16 +39,21 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
 TEST(PermissionsTest, AnOutputTheUserMayNotWriteIsRefused) {
   if (const std::string why = testing::WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
   const std::string refused = "citeweld: out.csv: Invalid Path Name (error 75)\n";
+  const std::string folder =
+      "citeweld: out.csv: Invalid Path Name: the current folder must be writable to replace the "
+      "file safely (through a new file beside it); \"-\" writes to standard output (error 75)\n";
   struct Case {
     const char* what;
     mode_t file_mode, directory_mode;
     std::vector<std::string> args;
+    std::string err;
   } cases[] = {
-      {"a read-only file", 0444, 0777, With(kGiven, {"download.txt", "out.csv"})},
+      {"a read-only file", 0444, 0777, With(kGiven, {"download.txt", "out.csv"}), refused},
       {"a read-only file, the values to come from a survey of standard input", 0444, 0777,
-       {"convert", "--form-rules", "-", "out.csv"}},
+       {"convert", "--form-rules", "-", "out.csv"}, refused},
       {"a file in a directory the user may not write", 0666, 0555,
-       With(kGiven, {"download.txt", "out.csv"})},
+       With(kGiven, {"download.txt", "out.csv"}), folder},
+      {"the same, read by tag", 0666, 0555, {"convert", "-q", "download.txt", "out.csv"}, folder},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -66,7 +71,7 @@ TEST(PermissionsTest, AnOutputTheUserMayNotWriteIsRefused) {
     const Ended ended = RunProgram(run);
     ::chmod(dir.path().c_str(), 0700);  // so that the directory can be removed
     EXPECT_EQ(ended.status, 1) << c.what;
-    EXPECT_EQ(ended.err, refused) << c.what;
+    EXPECT_EQ(ended.err, c.err) << c.what;
     EXPECT_EQ(dir.ReadFile("out.csv"), "precious") << c.what;
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"download.txt", "out.csv", "tmp"}))
         << c.what;
@@ -154,6 +159,27 @@ TEST(LimitsTest, NoThreadNoMemoryAndAFullWorkDirectoryNeverAbort) {
     EXPECT_TRUE(Names(dir.path() / "tmp").empty()) << c.what << ": " << Names(dir.path() / "tmp")[0];
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"big.txt", "out.csv", "tmp"})) << c.what;
   }
+}
+
+// A device or FIFO copied for the survey is named as given in messages,
+// not as standard input: here /dev/zero, whose copy fills the room a
+// file-size limit leaves.
+TEST(LimitsTest, ACopyOfADeviceIsNamedAfterIt) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "tmp");
+  dir.WriteFile("out.csv", "precious");
+  const std::string tmp = (dir.path() / "tmp").string();
+  ProgramRun run;
+  run.args = {"convert", "/dev/zero", "out.csv"};
+  run.stdin_file = "/dev/null";
+  run.tmpdir = tmp;
+  run.limits = {{RLIMIT_FSIZE, 1 << 20}};
+  const Ended ended = RunProgram(run);
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_EQ(ended.err, "citeweld: copy of /dev/zero in " + tmp +
+                           ": Disk is full.  Delete files before using CITEWELD (error 61)\n");
+  EXPECT_EQ(dir.ReadFile("out.csv"), "precious");
+  EXPECT_TRUE(Names(dir.path() / "tmp").empty());
 }
 
 }  // namespace

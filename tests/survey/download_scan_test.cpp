@@ -88,6 +88,49 @@ TEST(SurveyScanTest, LineRulesAndFacts) {
   }
 }
 
+// ASCII and `\u` letters as UTF-16 LE, or BE.
+std::string Utf16Of(const std::u16string& text, bool big_endian = false) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(big_endian ? unit >> 8 : unit & 0xFF);
+    bytes += static_cast<char>(big_endian ? unit & 0xFF : unit >> 8);
+  }
+  return bytes;
+}
+
+TEST(SurveyScanTest, Utf16IsDecodedBeforeAnythingIsCounted) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    Utf16 utf16;
+    bool bom;
+    std::uint64_t replaced;
+  } cases[] = {
+      {"little-endian with its mark", "\xFF\xFE" + Utf16Of(u"PMID- 1\r\nTI  - \u0141\u00F3d\u017A\r\n"),
+       {"PMID- 1", "TI  - \xC5\x81\xC3\xB3" "d\xC5\xBA"}, Utf16::kLittleEndian, true, 0},
+      {"big-endian without a mark", Utf16Of(u"TY  - JOUR\nTI  - \u010Cesk\u00FD\n", true),
+       {"TY  - JOUR", "TI  - \xC4\x8C" "esk\xC3\xBD"}, Utf16::kBigEndian, false, 0},
+      {"a surrogate pair and one alone",
+       "\xFF\xFE" + Utf16Of(u"TI  - \U0001F600\n") + "\x3D\xD8" + Utf16Of(u"x\n"),
+       {"TI  - \xF0\x9F\x98\x80", "\xEF\xBF\xBDx"}, Utf16::kLittleEndian, true, 1},
+      {"an odd last byte, no mark", Utf16Of(u"TI  - a title\n") + "z",
+       {"TI  - a title", "\xEF\xBF\xBD"}, Utf16::kLittleEndian, false, 1},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, static_cast<std::size_t>(-1)}) {
+      const std::string where = std::string(c.name) + ", chunk " + std::to_string(chunk);
+      const Scan scan = ScanBytes(c.bytes, chunk, 64);
+      EXPECT_EQ(scan.heads, c.lines) << where;
+      EXPECT_EQ(scan.facts.utf16, c.utf16) << where;
+      EXPECT_EQ(scan.facts.bom, c.bom) << where;
+      EXPECT_EQ(scan.facts.utf16_replaced, c.replaced) << where;
+      EXPECT_FALSE(scan.facts.utf8) << where;  // the bytes are not UTF-8
+      EXPECT_EQ(scan.facts.size, c.bytes.size()) << where;
+    }
+  }
+}
+
 TEST(SurveyScanTest, OffsetsAndLongestLine) {
   const ByteFacts f = ScanBytes("ab\ncdef\r\ng\xFF\nh\x1azz", 2, 64).facts;
   EXPECT_EQ(f.longest_line, 4u);

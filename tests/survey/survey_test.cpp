@@ -155,6 +155,29 @@ TEST(SurveyTest, ByteFactsOfAnOddDownload) {
       << report;
 }
 
+// One of anything is singular, and a line of NUL bytes alone is still the
+// longest line, of no bytes.
+TEST(SurveyTest, OneOfAnythingAndALineOfNulBytesOnly) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string words;
+  } cases[] = {
+      {"one byte", "x", "Size       1 byte, 1 line; line ends none; the last line has none\n"},
+      {"NUL bytes only", std::string(1000, '\0'),
+       "Size       1,000 bytes, 1 line; line ends none; the last line has none\n"
+       "Text       valid UTF-8, no byte-order mark, 1,000 NUL bytes (dropped), no Ctrl-Z\n"
+       "Longest    0 bytes (line 1)\n"},
+      {"one line with text", "prose\n",
+       "Layout     none fits: at most 0.0% of the 1 line with text begins with a tag of one width"},
+  };
+  for (const Case& c : cases) {
+    MemorySource source(c.bytes);
+    const std::string report = SurveyReport(SurveyDownload(source), "d");
+    EXPECT_NE(report.find(c.words), std::string::npos) << c.what << ":\n" << report;
+  }
+}
+
 TEST(SurveyTest, SaysPlainlyWhenNothingFits) {
   const SurveyFindings f = SurveyFile(Fixture("meeting-notes.txt"));
   EXPECT_FALSE(f.layout.Found());
