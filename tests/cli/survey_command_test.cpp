@@ -106,8 +106,11 @@ TEST(SurveyCommandTest, WhatALeftOutFieldsBestListDid) {
   std::string text;
   for (int i = 0; i < 10; ++i) {
     text += "TY  - JOUR\nTI  - Title\nT2  - Journal\nPY  - 2001\n";
-    for (int n = 0; n < 8; ++n) text += "N" + std::to_string(n) + "  - note\n";
-    text += "AU  - Marsh, A\nAU  - Okafor, B\nDO  - 10.1/" + std::to_string(i) + "\nER  - \n\n";
+    // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // literal added to a temporary string.
+    for (int n = 0; n < 8; ++n) text.append("N").append(std::to_string(n)).append("  - note\n");
+    text.append("AU  - Marsh, A\nAU  - Okafor, B\nDO  - 10.1/").append(std::to_string(i));
+    text.append("\nER  - \n\n");
   }
   dir.WriteFile("d.ris", text);
   std::string out, err;
