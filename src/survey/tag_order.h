@@ -18,6 +18,10 @@ std::vector<int> RecordOrder(const MarkedSample& marked, const std::vector<int>&
 /// continuation lines) in the most citations tried, or -1 for none.
 std::vector<int> Followers(const MarkedSample& marked);
 
+/// Per tag of the table: the tag whose lines come just before its lines in
+/// the most citations tried, or -1 for none.
+std::vector<int> Leaders(const MarkedSample& marked);
+
 /// Per tag of the table: whether some citation tried has more than one
 /// line of it.
 std::vector<bool> Repeated(const MarkedSample& marked);

@@ -53,6 +53,11 @@ TEST(SurveySearchTest, SuggestsTheListThatHoldsMostWantedFieldsWhole) {
       // %R is a report number, no DOI: four wanted fields in each record.
       {"refer-two-openers.txt", "the same list, tried on 35 of the 42 records",
        {"%U", "%0", "%A", "%T", "%J", "%D"}, 140, 35, 42},
+      // The authors whole need AUID between AU and AD, where the first
+      // lines put AUID after AD; the DOI last needs PHST before it.
+      {"medline-author-groups.txt",
+       "PMID IP DP TI PG LID AB FAU AU AD TA JT: authors 3 of 8, AID left out",
+       {"PMID", "DP", "TI", "LID", "FAU", "AU", "AUID", "AD", "TA", "PHST", "AID"}, 40, 0, 8},
   };
   for (const Case& c : cases) {
     const SurveyFindings f = SurveyFile(Fixture(c.name));
