@@ -37,7 +37,7 @@ std::vector<std::vector<std::uint32_t>> Precedence(const MarkedSample& m,
 
 }  // namespace
 
-std::vector<int> RecordOrder(const MarkedSample& m, const std::vector<int>& tags) {
+TagOrder RecordOrder(const MarkedSample& m, const std::vector<int>& tags) {
   const auto before = Precedence(m, tags);
   // The tags most citations hold are placed first; each later one goes
   // where it agrees with the most citations about the tags already placed.
@@ -64,11 +64,20 @@ std::vector<int> RecordOrder(const MarkedSample& m, const std::vector<int>& tags
     }
     order.insert(order.begin() + static_cast<long>(best_at), t);
   }
-  std::vector<int> place(m.tags.size(), -1);
+  TagOrder result;
+  result.place.assign(m.tags.size(), -1);
+  result.after.assign(m.tags.size(), std::vector<bool>(m.tags.size(), false));
   for (std::size_t at = 0; at < order.size(); ++at) {
-    place[static_cast<std::size_t>(tags[order[at]])] = static_cast<int>(at);
+    result.place[static_cast<std::size_t>(tags[order[at]])] = static_cast<int>(at);
   }
-  return place;
+  for (std::size_t a = 0; a < tags.size(); ++a) {
+    for (std::size_t b = 0; b < tags.size(); ++b) {
+      if (before[a][b] > 0) {
+        result.after[static_cast<std::size_t>(tags[a])][static_cast<std::size_t>(tags[b])] = true;
+      }
+    }
+  }
+  return result;
 }
 
 namespace {

@@ -37,8 +37,9 @@ TEST(SurveySearchTest, SuggestsTheListThatHoldsMostWantedFieldsWhole) {
     Labels labels;      // what it must suggest
     std::size_t score, right, citations;
   } cases[] = {
+      // Then, with the tags after SO in one order, 44: year 6 of 10, DOI 8.
       {"wos-header-varied-tail.txt", "PT AU ER: the title left out",
-       {"PT", "AU", "AF", "TI", "SO", "UT", "AB", "C1", "PY", "DI", "ER"}, 44, 1, 10},
+       {"PT", "AU", "AF", "TI", "SO", "PY", "DI", "LA", "C1", "AB", "UT", "ER"}, 50, 1, 10},
       {"ris-ieee-order.ris", "TY TI PY DO JO: no authors",
        {"TY", "TI", "T2", "SP", "EP", "AU", "PY", "DO"}, 125, 25, 25},
       {"ris-ebsco-order.ris", "TY T1 JF Y1 DO DB: no authors",
