@@ -12,6 +12,11 @@ namespace {
 
 // Lists improved one change at a time, and the most changes each.
 constexpr std::size_t kClimbSteps = 10;
+// Lists tried that hold tags out of the records' order at most, where the
+// records hold them either way: where every record holds its tags in an
+// order of its own, every list is one, and the rounds and the changes would
+// try four times as many lists as in the records' order alone.
+constexpr std::size_t kOutOfOrderLists = 1000;
 
 }  // namespace
 
@@ -58,7 +63,7 @@ std::vector<TrialOutcome> ListSearch::Grow() {
         lists.push_back(tags);
       }
     }
-    std::vector<TrialOutcome> next = Screen(lists);
+    std::vector<TrialOutcome> next = Screen(Allowed(std::move(lists)));
     if (size >= min_labels_) pool.insert(pool.end(), next.begin(), next.end());
     beam = BestByEach(std::move(next), kBeamWidth);
     if (beam.empty()) break;
@@ -70,7 +75,7 @@ TrialOutcome ListSearch::Climb(TrialOutcome current) {
   const unsigned keep = current.wanted_mask;
   for (std::size_t step = 0; step < kClimbSteps; ++step) {
     TrialOutcome best_near = current;
-    for (TrialOutcome& outcome : Screen(Near(current.tags))) {
+    for (TrialOutcome& outcome : Screen(Allowed(Near(current.tags)))) {
       if ((outcome.wanted_mask & keep) == keep && Better(outcome, best_near)) {
         best_near = std::move(outcome);
       }
@@ -79,6 +84,26 @@ TrialOutcome ListSearch::Climb(TrialOutcome current) {
     current = std::move(best_near);
   }
   return current;
+}
+
+bool ListSearch::InOrder(const std::vector<int>& list) const {
+  for (std::size_t i = 2; i < list.size(); ++i) {
+    if (order_.place[static_cast<std::size_t>(list[i])] <
+        order_.place[static_cast<std::size_t>(list[i - 1])]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::vector<int>> ListSearch::Allowed(std::vector<std::vector<int>> lists) {
+  std::erase_if(lists, [&](const std::vector<int>& list) {
+    if (InOrder(list) || screened_.contains(list)) return false;
+    if (out_of_order_ == kOutOfOrderLists) return true;
+    ++out_of_order_;
+    return false;
+  });
+  return lists;
 }
 
 bool ListSearch::FitsAt(const std::vector<int>& list, std::size_t at, int tag) const {

@@ -60,6 +60,11 @@ class ListSearch {
 
  private:
   std::vector<std::vector<int>> Near(const std::vector<int>& tags) const;
+  // Whether the labels after the opening one stand in the records' order.
+  bool InOrder(const std::vector<int>& list) const;
+  // `lists` but for those out of the records' order past the search's
+  // allowance of them (kOutOfOrderLists), which are counted.
+  std::vector<std::vector<int>> Allowed(std::vector<std::vector<int>> lists);
   // Whether `list` may hold `tag` at `at` (before the label there, if any).
   bool FitsAt(const std::vector<int>& list, std::size_t at, int tag) const;
 
@@ -70,6 +75,7 @@ class ListSearch {
   const std::size_t min_labels_;
   const std::size_t screen_;  // citations of the first round
   std::map<std::vector<int>, TrialOutcome> screened_;
+  std::size_t out_of_order_ = 0;  // lists out of the records' order tried
 };
 
 }  // namespace citeweld
