@@ -174,10 +174,15 @@ std::string ScoreLine(const TrialOutcome& t) {
   for (std::size_t f = 0; f < t.field_held.size(); ++f) {
     if (t.field_held[f] == 0) continue;
     held += t.field_held[f];
-    const bool listed = (t.wanted_mask & (16u >> f)) != 0;
-    fields.push_back(std::string(kWantedFieldNames[f]) +
-                     (listed ? " " + Count(t.field_whole[f]) + " of " + Count(t.field_held[f])
-                             : " left out"));
+    // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) of `" " + ...`.
+    std::string field = kWantedFieldNames[f];
+    if ((t.wanted_mask & (16u >> f)) != 0) {
+      field.append(" ").append(Count(t.field_whole[f])).append(" of ");
+      field.append(Count(t.field_held[f]));
+    } else {
+      field.append(" left out");
+    }
+    fields.push_back(std::move(field));
   }
   if (held == 0) {
     return "  score 0: the citations hold none of the title, authors, source, year and DOI\n";

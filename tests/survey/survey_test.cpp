@@ -265,7 +265,7 @@ TEST(SurveyTest, SearchHoldsWhatTheFormCanHoldAndSaysWhyNotTheRest) {
   std::string text;
   for (int i = 0; i < 10; ++i) {
     text += "TY  - JOUR\nTI  - Title\nT2  - Journal\nPY  - 2001\n";
-    for (int n = 0; n < 8; ++n) text += "N" + std::to_string(n) + "  - note\n";
+    for (int n = 0; n < 8; ++n) text.append("N").append(std::to_string(n)).append("  - note\n");
     text += "AU  - Marsh, A\nAU  - Okafor, B\nDO  - 10.1/" + std::to_string(i) + "\nER  - \n\n";
   }
   f = SurveyText(text);
