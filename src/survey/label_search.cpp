@@ -108,13 +108,13 @@ void SettleLeftOut(const LabelTrial& trial, ListSearch& search, const std::vecto
   }
 }
 
-// The candidates in the order of the records, and each one's place there.
+// The candidates in the order of the records, and that order.
 std::vector<int> InRecordOrder(const MarkedSample& m, const std::vector<int>& candidates,
-                               std::vector<int>& place) {
-  place = RecordOrder(m, candidates);
+                               TagOrder& order) {
+  order = RecordOrder(m, candidates);
   std::vector<int> in_order = candidates;
   std::sort(in_order.begin(), in_order.end(), [&](int a, int b) {
-    return place[static_cast<std::size_t>(a)] < place[static_cast<std::size_t>(b)];
+    return order.place[static_cast<std::size_t>(a)] < order.place[static_cast<std::size_t>(b)];
   });
   return in_order;
 }
@@ -160,9 +160,10 @@ SearchResult LabelTrial::Search(std::string& why_not) const {
               ", so no label list can end the records";
     return result;
   }
-  std::vector<int> place;
-  std::vector<int> in_order = InRecordOrder(marked_, candidates, place);
-  ListSearch search(*this, std::move(in_order), place);
+  TagOrder order;
+  std::vector<int> in_order = InRecordOrder(marked_, candidates, order);
+  const std::vector<int> place = order.place;
+  ListSearch search(*this, std::move(in_order), std::move(order));
   std::vector<TrialOutcome> pool = search.Grow();
   for (TrialOutcome& from_order : FromRecordOrder(*this, search, candidates, place)) {
     pool.push_back(std::move(from_order));

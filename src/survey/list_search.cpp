@@ -12,6 +12,11 @@ namespace {
 
 // Lists improved one change at a time, and the most changes each.
 constexpr std::size_t kClimbSteps = 10;
+// Lists tried that hold tags out of the records' order at most, where the
+// records hold them either way: where every record holds its tags in an
+// order of its own, every list is one, and the rounds and the changes would
+// try four times as many lists as in the records' order alone.
+constexpr std::size_t kOutOfOrderLists = 1000;
 
 }  // namespace
 
@@ -36,10 +41,10 @@ std::vector<TrialOutcome> BestByEach(std::vector<TrialOutcome> outcomes, std::si
   return kept;
 }
 
-ListSearch::ListSearch(const LabelTrial& trial, std::vector<int> every, std::vector<int> place)
+ListSearch::ListSearch(const LabelTrial& trial, std::vector<int> every, TagOrder order)
     : trial_(trial),
       every_(std::move(every)),
-      place_(std::move(place)),
+      order_(std::move(order)),
       max_labels_(std::min<std::size_t>(kMaxLabels, every_.size() + 1)),
       min_labels_(std::min<std::size_t>(4, max_labels_)),
       screen_(std::min(LabelTrial::kScreenCitations, trial.Citations())) {}
@@ -52,13 +57,13 @@ std::vector<TrialOutcome> ListSearch::Grow() {
     for (const TrialOutcome& list : beam) {
       for (const int tag : every_) {
         // In the order of the records: each label after the one before.
-        if (list.tags.size() > 1 && Place(tag) <= Place(list.tags.back())) continue;
+        if (!FitsAt(list.tags, list.tags.size(), tag)) continue;
         std::vector<int> tags = list.tags;
         tags.push_back(tag);
         lists.push_back(tags);
       }
     }
-    std::vector<TrialOutcome> next = Screen(lists);
+    std::vector<TrialOutcome> next = Screen(Allowed(std::move(lists)));
     if (size >= min_labels_) pool.insert(pool.end(), next.begin(), next.end());
     beam = BestByEach(std::move(next), kBeamWidth);
     if (beam.empty()) break;
@@ -70,7 +75,7 @@ TrialOutcome ListSearch::Climb(TrialOutcome current) {
   const unsigned keep = current.wanted_mask;
   for (std::size_t step = 0; step < kClimbSteps; ++step) {
     TrialOutcome best_near = current;
-    for (TrialOutcome& outcome : Screen(Near(current.tags))) {
+    for (TrialOutcome& outcome : Screen(Allowed(Near(current.tags)))) {
       if ((outcome.wanted_mask & keep) == keep && Better(outcome, best_near)) {
         best_near = std::move(outcome);
       }
@@ -81,32 +86,67 @@ TrialOutcome ListSearch::Climb(TrialOutcome current) {
   return current;
 }
 
+bool ListSearch::InOrder(const std::vector<int>& list) const {
+  for (std::size_t i = 2; i < list.size(); ++i) {
+    if (order_.place[static_cast<std::size_t>(list[i])] <
+        order_.place[static_cast<std::size_t>(list[i - 1])]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::vector<int>> ListSearch::Allowed(std::vector<std::vector<int>> lists) {
+  std::erase_if(lists, [&](const std::vector<int>& list) {
+    if (InOrder(list) || screened_.contains(list)) return false;
+    if (out_of_order_ == kOutOfOrderLists) return true;
+    ++out_of_order_;
+    return false;
+  });
+  return lists;
+}
+
+bool ListSearch::FitsAt(const std::vector<int>& list, std::size_t at, int tag) const {
+  if (std::find(list.begin(), list.end(), tag) != list.end()) return false;
+  // The opening tag stands first whatever the order.
+  if (at > 1 && !order_.MayFollow(list[at - 1], tag)) return false;
+  return at >= list.size() || order_.MayFollow(tag, list[at]);
+}
+
 // The lists one change away from `tags`.
 std::vector<std::vector<int>> ListSearch::Near(const std::vector<int>& tags) const {
   std::vector<std::vector<int>> near;
   const auto consider = [&](std::vector<int> list) {
-    if (list.size() < min_labels_ || list.size() > max_labels_) return;
-    std::sort(list.begin() + 1, list.end(), [&](int a, int b) { return Place(a) < Place(b); });
-    near.push_back(std::move(list));
+    if (list.size() >= min_labels_ && list.size() <= max_labels_) near.push_back(std::move(list));
   };
   for (const int tag : every_) {
     if (std::find(tags.begin(), tags.end(), tag) != tags.end()) continue;
-    std::vector<int> added = tags;
-    added.push_back(tag);
-    consider(added);
+    for (std::size_t at = 1; at <= tags.size(); ++at) {
+      if (!FitsAt(tags, at, tag)) continue;
+      std::vector<int> added = tags;
+      added.insert(added.begin() + static_cast<long>(at), tag);
+      consider(std::move(added));
+    }
     // In place of a label whose neighbours it stands between.
     for (std::size_t k = 1; k < tags.size(); ++k) {
-      if (k > 1 && Place(tag) < Place(tags[k - 1])) continue;
-      if (k + 1 < tags.size() && Place(tag) > Place(tags[k + 1])) continue;
       std::vector<int> replaced = tags;
-      replaced[k] = tag;
-      consider(replaced);
+      replaced.erase(replaced.begin() + static_cast<long>(k));
+      if (!FitsAt(replaced, k, tag)) continue;
+      replaced.insert(replaced.begin() + static_cast<long>(k), tag);
+      consider(std::move(replaced));
     }
   }
   for (std::size_t k = 1; k < tags.size(); ++k) {
     std::vector<int> removed = tags;
     removed.erase(removed.begin() + static_cast<long>(k));
-    consider(removed);
+    // Elsewhere, past labels the records hold either way.
+    for (std::size_t at = 1; at <= removed.size(); ++at) {
+      if (at == k || !FitsAt(removed, at, tags[k])) continue;
+      std::vector<int> moved = removed;
+      moved.insert(moved.begin() + static_cast<long>(at), tags[k]);
+      consider(std::move(moved));
+    }
+    consider(std::move(removed));
   }
   return near;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "survey/label_trial.h"
+#include "survey/tag_order.h"
 
 namespace citeweld {
 
@@ -28,18 +29,21 @@ std::vector<TrialOutcome> BestByEach(std::vector<TrialOutcome> outcomes, std::si
 class ListSearch {
  public:
   /// `every`: the tags a list may hold besides the opening one, in the
-  /// order of the records; `place`: per tag its place there.
-  ListSearch(const LabelTrial& trial, std::vector<int> every, std::vector<int> place);
+  /// order of the records (`order`).
+  ListSearch(const LabelTrial& trial, std::vector<int> every, TagOrder order);
 
   /// The best lists of rounds that grow lists by one tag at their end,
-  /// each one tag longer than the last, by each ranking.
+  /// each one tag longer than the last, by each ranking. A tag is added
+  /// after those it may follow (TagOrder::MayFollow): where the records
+  /// hold some tags in varying order, the lists try them in each.
   std::vector<TrialOutcome> Grow();
 
   /// `current` improved one change at a time (a label added anywhere, one
-  /// left out, one put in another's place) while that helps, keeping the
-  /// wanted fields it holds: the rounds grow lists at their end only, and
-  /// a list whose last label does not follow its predecessor closely fails
-  /// however good its beginning.
+  /// left out, one put in another's place, one moved past labels the
+  /// records hold either way) while that helps, keeping the wanted fields
+  /// it holds: the rounds grow lists at their end only, and a list whose
+  /// last label does not follow its predecessor closely fails however good
+  /// its beginning.
   TrialOutcome Climb(TrialOutcome current);
 
   /// The outcomes of `lists` on the first citations, each tried once.
@@ -56,11 +60,17 @@ class ListSearch {
 
  private:
   std::vector<std::vector<int>> Near(const std::vector<int>& tags) const;
-  int Place(int tag) const { return place_[static_cast<std::size_t>(tag)]; }
+  // Whether the labels after the opening one stand in the records' order.
+  bool InOrder(const std::vector<int>& list) const;
+  // `lists` but for those out of the records' order past the search's
+  // allowance of them (kOutOfOrderLists), which are counted.
+  std::vector<std::vector<int>> Allowed(std::vector<std::vector<int>> lists);
+  // Whether `list` may hold `tag` at `at` (before the label there, if any).
+  bool FitsAt(const std::vector<int>& list, std::size_t at, int tag) const;
 
   const LabelTrial& trial_;
   const std::vector<int> every_;  // the tags a list may hold besides the opening one
-  const std::vector<int> place_;  // per tag, its place in the order of the records
+  const TagOrder order_;
   const std::size_t max_labels_;
   const std::size_t min_labels_;
   const std::size_t screen_;  // citations of the first round
@@ -76,6 +86,7 @@ class ListSearch {
     }
   };
   std::set<TrialOutcome, ByTags> screened_;
+  std::size_t out_of_order_ = 0;  // lists out of the records' order tried
 };
 
 }  // namespace citeweld

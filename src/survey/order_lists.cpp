@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/pass_settings.h"
+#include "survey/tag_groups.h"
 #include "survey/tag_order.h"
 #include "survey/wanted_fields.h"
 
@@ -27,6 +28,8 @@ OrderLists::OrderLists(const MarkedSample& marked, std::vector<int> candidates,
       place_(std::move(place)),
       field_(std::move(field)),
       follower_(Followers(marked)),
+      leader_(Leaders(marked)),
+      groups_(RepeatGroups(marked)),
       repeats_(Repeated(marked)) {
   const std::vector<std::size_t> continued = ContinuedIn(marked);
   for (const int tag : candidates_) {
@@ -110,6 +113,73 @@ std::vector<int> OrderLists::Fitted(std::vector<int> chosen, bool fill) const {
   return list.size() <= kMostLabels ? list : std::vector<int>();
 }
 
+std::vector<int> OrderLists::Arranged(std::vector<int> tags) const {
+  std::vector<int> list = Ordered(std::move(tags));
+  std::vector<bool> arranged(list.size(), false);
+  for (std::size_t first = 1; first < list.size(); ++first) {
+    const std::vector<GroupMember>& group = groups_[static_cast<std::size_t>(list[first])];
+    if (arranged[first] || group.empty()) continue;
+    // The places of the group's tags in the list take them in its order.
+    std::vector<std::size_t> places{first};
+    std::vector<int> in_order{list[first]};
+    for (const GroupMember& member : group) {
+      const auto at = std::find(list.begin() + 1, list.end(), member.tag);
+      if (at == list.end() || arranged[static_cast<std::size_t>(at - list.begin())]) continue;
+      places.push_back(static_cast<std::size_t>(at - list.begin()));
+      in_order.push_back(member.tag);
+    }
+    std::sort(places.begin(), places.end());
+    if (places.front() != first) continue;  // a tag of it stands before it: not its first
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      list[places[i]] = in_order[i];
+      arranged[places[i]] = true;
+    }
+  }
+  return list;
+}
+
+std::vector<int> OrderLists::Whole(const std::vector<int>& chosen) const {
+  const auto listed = [&](int tag) {
+    return tag >= 0 && tag != opening_ && tag != end_tag_ &&
+           std::find(candidates_.begin(), candidates_.end(), tag) != candidates_.end();
+  };
+  std::vector<int> followers;
+  for (const int tag : chosen) {
+    if (listed(follower_[static_cast<std::size_t>(tag)])) {
+      followers.push_back(follower_[static_cast<std::size_t>(tag)]);
+    }
+  }
+  // The groups of the chosen tags, their commonest tags first.
+  std::vector<GroupMember> members;
+  for (const int tag : chosen) {
+    for (const GroupMember& member : groups_[static_cast<std::size_t>(tag)]) {
+      if (listed(member.tag)) members.push_back(member);
+    }
+  }
+  std::stable_sort(members.begin(), members.end(), [](const GroupMember& a, const GroupMember& b) {
+    return a.citations > b.citations;
+  });
+  // With the tag before the last label, where the list has no end tag.
+  const auto led = [&](std::vector<int> list) {
+    if (end_tag_ >= 0 || list.size() < 2) return list;
+    const int leader = leader_[static_cast<std::size_t>(list.back())];
+    if (!listed(leader) || std::find(list.begin(), list.end(), leader) != list.end()) return list;
+    list.push_back(leader);
+    return Arranged(std::move(list));
+  };
+  std::vector<int> tags = chosen;
+  for (const GroupMember& member : members) tags.push_back(member.tag);
+  std::vector<int> with_followers = tags;
+  with_followers.insert(with_followers.end(), followers.begin(), followers.end());
+  std::vector<int> list = led(Arranged(std::move(with_followers)));
+  while (list.size() > kMostLabels) {
+    list = led(Arranged(tags));
+    if (list.size() <= kMostLabels || tags.size() == chosen.size()) break;
+    tags.pop_back();
+  }
+  return list.size() <= kMostLabels ? list : std::vector<int>();
+}
+
 std::vector<std::vector<int>> OrderLists::Wanted() const {
   std::vector<std::vector<int>> lists;
   std::set<std::vector<int>> made;
@@ -130,6 +200,7 @@ std::vector<std::vector<int>> OrderLists::Wanted() const {
     }
     add(Fitted(chosen, false));
     add(Fitted(chosen, true));
+    add(Whole(chosen));
   }
   // The first tags in the order of the records.
   std::vector<int> first;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "survey/marked_sample.h"
+#include "survey/tag_groups.h"
 
 namespace citeweld {
 
@@ -29,7 +30,8 @@ class OrderLists {
   /// again with every tag before the last of its tags that repeats in a
   /// record, so that no line that is not a label stands before that tag's
   /// lines: after one, the form's rules let each repeat replace the one
-  /// before. Then the first tags of the records, 2 to 12 of them, with the
+  /// before; and each again with the tags that keep its fields whole
+  /// (Whole). Then the first tags of the records, 2 to 12 of them, with the
   /// end tag last.
   std::vector<std::vector<int>> Wanted() const;
 
@@ -47,6 +49,19 @@ class OrderLists {
   // (nothing when none does); without the followers, then the end tag,
   // where it would be too long; empty when it still is.
   std::vector<int> Fitted(std::vector<int> chosen, bool fill) const;
+  // The list for the wanted tags `chosen` with the tags that keep their
+  // fields whole under the form's rules: of each that repeats in a record,
+  // its group (RepeatGroups), in the order the group's lines stand, so
+  // that the cursor meets each in turn and the repeats join; and, without
+  // an end tag, the tag before the last label in the records, so that the
+  // last label but one is filled when the last one comes and the record
+  // does not end before it. With the followers where they fit; the rarest
+  // tags of the groups left out where the list is too long; empty when it
+  // still is.
+  std::vector<int> Whole(const std::vector<int>& chosen) const;
+  // Ordered, but each group in the order its lines stand from its first
+  // tag in the list.
+  std::vector<int> Arranged(std::vector<int> tags) const;
   // `tags` with the opening tag first, the end tag last and the rest in
   // the order of the records, each once.
   std::vector<int> Ordered(std::vector<int> tags) const;
@@ -58,6 +73,8 @@ class OrderLists {
   const std::vector<int> place_;
   const std::vector<int> field_;
   const std::vector<int> follower_;
+  const std::vector<int> leader_;
+  const std::vector<std::vector<GroupMember>> groups_;  // per tag, RepeatGroups
   const std::vector<bool> repeats_;  // per tag: more than one line in some citation tried
   std::vector<int> continued_;  // candidates with continuation lines, the most continued first
   std::vector<int> by_place_;   // the candidates in the order of the records

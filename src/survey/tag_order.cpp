@@ -37,7 +37,7 @@ std::vector<std::vector<std::uint32_t>> Precedence(const MarkedSample& m,
 
 }  // namespace
 
-std::vector<int> RecordOrder(const MarkedSample& m, const std::vector<int>& tags) {
+TagOrder RecordOrder(const MarkedSample& m, const std::vector<int>& tags) {
   const auto before = Precedence(m, tags);
   // The tags most citations hold are placed first; each later one goes
   // where it agrees with the most citations about the tags already placed.
@@ -64,17 +64,29 @@ std::vector<int> RecordOrder(const MarkedSample& m, const std::vector<int>& tags
     }
     order.insert(order.begin() + static_cast<long>(best_at), t);
   }
-  std::vector<int> place(m.tags.size(), -1);
+  TagOrder result;
+  result.place.assign(m.tags.size(), -1);
+  result.after.assign(m.tags.size(), std::vector<bool>(m.tags.size(), false));
   for (std::size_t at = 0; at < order.size(); ++at) {
-    place[static_cast<std::size_t>(tags[order[at]])] = static_cast<int>(at);
+    result.place[static_cast<std::size_t>(tags[order[at]])] = static_cast<int>(at);
   }
-  return place;
+  for (std::size_t a = 0; a < tags.size(); ++a) {
+    for (std::size_t b = 0; b < tags.size(); ++b) {
+      if (before[a][b] > 0) {
+        result.after[static_cast<std::size_t>(tags[a])][static_cast<std::size_t>(tags[b])] = true;
+      }
+    }
+  }
+  return result;
 }
 
-std::vector<int> Followers(const MarkedSample& m) {
-  const std::size_t tags = m.tags.size();
-  // Per pair, the citations in which the second tag follows the first, and
-  // the last citation counted (plus one), so that each counts once.
+namespace {
+
+// Per pair of tags (a, b): the citations in which a line of b follows the
+// lines of a (after their continuation lines).
+std::map<std::pair<int, int>, std::size_t> Successions(const MarkedSample& m) {
+  // Per pair, the citations counted and the last one counted (plus one),
+  // so that each counts once.
   std::map<std::pair<int, int>, std::pair<std::size_t, std::size_t>> follows;
   for (std::size_t c = 0; c < m.citations; ++c) {
     int before = -1;
@@ -89,17 +101,32 @@ std::vector<int> Followers(const MarkedSample& m) {
       before = line.tag;
     }
   }
-  std::vector<int> follower(tags, -1);
-  std::vector<std::size_t> most(tags, 0);
-  for (const auto& [pair, counted] : follows) {
-    const std::size_t t = static_cast<std::size_t>(pair.first);
-    if (counted.first > most[t]) {
-      most[t] = counted.first;
-      follower[t] = pair.second;
+  std::map<std::pair<int, int>, std::size_t> citations;
+  for (const auto& [pair, counted] : follows) citations.emplace(pair, counted.first);
+  return citations;
+}
+
+// Per tag, the other tag of the pairs that hold it first (`second` false)
+// or second, of the most citations; ties to the lower index.
+std::vector<int> CommonestPartner(const MarkedSample& m, bool second) {
+  std::vector<int> partner(m.tags.size(), -1);
+  std::vector<std::size_t> most(m.tags.size(), 0);
+  for (const auto& [pair, citations] : Successions(m)) {
+    const auto [tag, other] = second ? std::pair(pair.second, pair.first) : pair;
+    const std::size_t t = static_cast<std::size_t>(tag);
+    if (citations > most[t] || (citations == most[t] && other < partner[t])) {
+      most[t] = citations;
+      partner[t] = other;
     }
   }
-  return follower;
+  return partner;
 }
+
+}  // namespace
+
+std::vector<int> Followers(const MarkedSample& m) { return CommonestPartner(m, false); }
+
+std::vector<int> Leaders(const MarkedSample& m) { return CommonestPartner(m, true); }
 
 std::vector<bool> Repeated(const MarkedSample& m) {
   std::vector<bool> repeated(m.tags.size(), false);

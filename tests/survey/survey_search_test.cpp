@@ -3,10 +3,15 @@
 // score, and what each fault was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "files/byte_stream.h"
 #include "files/input_file.h"
 #include "survey/survey.h"
 
@@ -37,8 +42,9 @@ TEST(SurveySearchTest, SuggestsTheListThatHoldsMostWantedFieldsWhole) {
     Labels labels;      // what it must suggest
     std::size_t score, right, citations;
   } cases[] = {
+      // Then, with the tags after SO in one order, 44: year 6 of 10, DOI 8.
       {"wos-header-varied-tail.txt", "PT AU ER: the title left out",
-       {"PT", "AU", "AF", "TI", "SO", "UT", "AB", "C1", "PY", "DI", "ER"}, 44, 1, 10},
+       {"PT", "AU", "AF", "TI", "SO", "PY", "DI", "LA", "C1", "AB", "UT", "ER"}, 50, 1, 10},
       {"ris-ieee-order.ris", "TY TI PY DO JO: no authors",
        {"TY", "TI", "T2", "SP", "EP", "AU", "PY", "DO"}, 125, 25, 25},
       {"ris-ebsco-order.ris", "TY T1 JF Y1 DO DB: no authors",
@@ -53,6 +59,11 @@ TEST(SurveySearchTest, SuggestsTheListThatHoldsMostWantedFieldsWhole) {
       // %R is a report number, no DOI: four wanted fields in each record.
       {"refer-two-openers.txt", "the same list, tried on 35 of the 42 records",
        {"%U", "%0", "%A", "%T", "%J", "%D"}, 140, 35, 42},
+      // The authors whole need AUID between AU and AD, where the first
+      // lines put AUID after AD; the DOI last needs PHST before it.
+      {"medline-author-groups.txt",
+       "PMID IP DP TI PG LID AB FAU AU AD TA JT: authors 3 of 8, AID left out",
+       {"PMID", "DP", "TI", "LID", "FAU", "AU", "AUID", "AD", "TA", "PHST", "AID"}, 40, 0, 8},
   };
   for (const Case& c : cases) {
     const SurveyFindings f = SurveyFile(Fixture(c.name));
@@ -145,6 +156,57 @@ TEST(SurveySearchTest, EachFaultOfTheSearchBefore) {
   EXPECT_EQ(abstracts.warnings[0],
             "T2 holds text of AB in 4 rows (rows 1, 3, 5, 7): lines of tags that are not listed "
             "join the field before them; list them, or end the list before them");
+}
+
+// `download` with the tags of each record after its first, but for ER,
+// turned round by the record's number: every two tags stand either way.
+std::string EveryRecordInItsOwnOrder(const std::string& download) {
+  std::string out, line;
+  std::vector<std::string> blocks;  // a tag's lines with their continuation lines
+  std::size_t record = 0;
+  const auto flush = [&] {
+    if (blocks.empty()) return;
+    if (blocks.size() > 2) {
+      const auto first = blocks.begin() + 1;
+      const auto last = blocks.end() - (blocks.back().starts_with("ER") ? 1 : 0);
+      std::rotate(first, first + static_cast<long>(record % static_cast<std::size_t>(last - first)),
+                  last);
+    }
+    ++record;
+    for (const std::string& block : blocks) out += block;
+    blocks.clear();
+  };
+  std::istringstream in(download);
+  while (std::getline(in, line)) {
+    line += '\n';
+    const bool same_tag = !blocks.empty() && line.substr(0, 2) == blocks.back().substr(0, 2);
+    // The header's lines (FN after a byte-order mark, VR) and EF stand alone.
+    if (line == "\n" || line.find("FN ") <= 3 || line.starts_with("VR ") ||
+        line.starts_with("EF")) {
+      flush();
+      out += line;
+    } else if (!blocks.empty() && (line.starts_with(" ") || same_tag)) {
+      blocks.back() += line;
+    } else {
+      blocks.push_back(line);
+    }
+  }
+  flush();
+  return out;
+}
+
+TEST(SurveySearchTest, RecordsInOrdersOfTheirOwnKeepTheSearchBounded) {
+  std::ifstream sample(fs::path(CITEWELD_SAMPLES_DIR) / "wos-wosfile-50.txt", std::ios::binary);
+  const std::string download((std::istreambuf_iterator<char>(sample)), {});
+  const std::string varied = EveryRecordInItsOwnOrder(download);
+  MemorySource source(varied);
+  const SurveyFindings f = SurveyDownload(source);
+  ASSERT_TRUE(f.suggested) << f.no_suggestion;
+  EXPECT_EQ(f.citations, 50u);
+  // Some 2,700 lists in the records' order, at most 1,000 out of it: without
+  // that bound, 13,900.
+  EXPECT_LT(f.lists_tried, 4000u);
+  EXPECT_GT(f.lists_tried, 2000u);
 }
 
 TEST(SurveySearchTest, ReferRecordsAreThoseTheReadingByTagWrites) {
