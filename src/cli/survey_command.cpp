@@ -1,6 +1,8 @@
 // `citeweld survey`: its arguments, the report and the status.
 #include "cli/survey_command.h"
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -24,6 +26,12 @@ constexpr OptionEntry kOptions[] = {
 }  // namespace
 
 int RunSurvey(const std::vector<std::string>& args) {
+#ifdef M_ARENA_MAX
+  // The survey reads parts of a large file and tries label lists on up to a
+  // dozen threads: a malloc arena for each kept about a MiB of freed memory
+  // resident. Four serve them as fast.
+  mallopt(M_ARENA_MAX, 4);
+#endif
   const std::string usage = UsageLine("survey");
   const char* const kUsage = usage.c_str();
   const auto parsed = ParseArgs(args, kOptions);

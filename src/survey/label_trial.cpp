@@ -169,7 +169,13 @@ std::vector<TrialOutcome> LabelTrial::TryAll(const std::vector<std::vector<int>>
       next = lists.size();
     }
   };
+  // Each helper's work file; on every citation its room made at once:
+  // grown step by step, a large one would be copied at each step, both
+  // copies held.
   std::vector<std::string> buffers(helpers);
+  if (full) {
+    for (std::string& buffer : buffers) buffer.reserve(work_.capacity());
+  }
   std::vector<std::thread> threads;
   threads.reserve(helpers);
   for (std::size_t t = 0; t < helpers; ++t) {
