@@ -82,12 +82,14 @@ void WrittenCounts::Add(const WrittenCounts& later) {
 RecordWriter::RecordWriter(ByteSink& sink, std::vector<std::string> tags, std::string join,
                            std::size_t buffer_size)
     : tags_(std::move(tags)), join_(std::move(join)), sink_(&sink), by_field_(tags_.size()) {
+  MakeValidJoin();
   out_.emplace(sink, buffer_size);
   counts_.without_value.assign(tags_.size(), 0);
 }
 
 RecordWriter::RecordWriter(std::string& rows, std::vector<std::string> tags, std::string join)
     : tags_(std::move(tags)), join_(std::move(join)), rows_(&rows), by_field_(tags_.size()) {
+  MakeValidJoin();
   counts_.without_value.assign(tags_.size(), 0);
 }
 
@@ -118,6 +120,12 @@ std::string_view RecordWriter::Valid(std::string_view text, std::size_t field) {
     counts_.first_1252_field = static_cast<std::uint32_t>(field);
   }
   return valid;
+}
+
+void RecordWriter::MakeValidJoin() {
+  std::uint64_t ignored = 0;
+  std::string scratch;
+  valid_join_ = ValidText(join_, encoding_, scratch, ignored, ignored);
 }
 
 std::unique_ptr<RecordWriter> RecordWriter::Configured(std::unique_ptr<RecordWriter> copy) const {
@@ -165,14 +173,14 @@ void CsvWriter::Write(const TaggedRecord& read) {
   const TaggedRecord& record = *mapped;
   Gather(record);
   std::string& line = BeginRow();
-  MakeRoom(line, record, tags_.size() * 3 + 2, 2 * join_.size(), true);
+  MakeRoom(line, record, tags_.size() * 3 + 2, 2 * valid_join_.size(), true);
   for (std::size_t f = 0; f < tags_.size(); ++f) {
     if (f > 0) line += ',';
     line += '"';
     const std::size_t start = line.size();
     bool first = true;
     for (const std::uint32_t v : Values(f)) {
-      if (!first) AppendCsvText(line, join_);
+      if (!first) AppendCsvText(line, valid_join_);
       first = false;
       AppendCsvText(line, Valid(record.Text(record.values[v]), f));
     }
@@ -219,7 +227,7 @@ void JsonLinesWriter::Write(const TaggedRecord& read) {
   const TaggedRecord& record = *mapped;
   Gather(record);
   std::string& line = BeginRow();
-  MakeRoom(line, record, framing_, join_.size(), false);
+  MakeRoom(line, record, framing_, valid_join_.size(), false);
   line += '{';
   for (std::size_t f = 0; f < tags_.size(); ++f) {
     if (f > 0) line += ", ";
@@ -242,7 +250,7 @@ void JsonLinesWriter::Write(const TaggedRecord& read) {
     }
     joined_.clear();
     for (const std::uint32_t v : Values(f)) {
-      if (!joined_.empty()) joined_ += join_;
+      if (!joined_.empty()) joined_ += valid_join_;
       joined_ += Valid(record.Text(record.values[v]), f);
     }
     AppendJsonString(line, joined_, counts_.replaced_bytes);

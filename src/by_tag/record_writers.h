@@ -80,7 +80,10 @@ class RecordWriter {
   /// records read after this; null: as read).
   void SetMapper(std::unique_ptr<RecordMapper> mapper) { mapper_ = std::move(mapper); }
   /// How the values' bytes are read as text (before the first record).
-  void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
+  void SetEncoding(TextEncoding encoding) {
+    encoding_ = encoding;
+    MakeValidJoin();
+  }
   /// The counts so far, which start again from nothing.
   WrittenCounts TakeCounts();
   /// Hands everything written to the sink.
@@ -115,6 +118,7 @@ class RecordWriter {
 
   const std::vector<std::string> tags_;
   const std::string join_;
+  std::string valid_join_;  ///< join_ as valid UTF-8, read as the values are
   WrittenCounts counts_;
 
  private:
@@ -123,6 +127,7 @@ class RecordWriter {
   std::string* rows_ = nullptr;    // without
   std::string line_;               // the row being made, with a sink
   std::vector<std::vector<std::uint32_t>> by_field_;
+  void MakeValidJoin();
   std::unique_ptr<RecordMapper> mapper_;
   TextEncoding encoding_ = TextEncoding::kGuess;
   std::string valid_;  // a value made valid

@@ -84,7 +84,7 @@ void RisWriter::Lines(std::string& out, const RisLine& line, const TaggedRecord&
   }
   joined_.clear();
   for (const std::uint32_t v : Values(f)) {
-    if (!joined_.empty()) joined_ += join_;
+    if (!joined_.empty()) joined_ += valid_join_;
     joined_ += Valid(record.Text(record.values[v]), f);
   }
   if (!line.pages) {

@@ -25,7 +25,16 @@ void AppendMarked(std::string& skeleton, const SurveySample::Line& line, std::si
     skeleton += '\n';
     return;
   }
-  const std::size_t raw = std::min<std::size_t>({line.length, kept, line.head_size});
+  // A tag's dash and the byte after it decide whether it is a tag line of
+  // a dash: kept too, wherever the dash stands.
+  std::size_t decides = kept;
+  if (line.shape.kind == LineKind::kDashTag) decides = std::max<std::size_t>(kept, line.shape.width + 2u);
+  if (line.shape.kind == LineKind::kSpacedTag || line.shape.kind == LineKind::kOther) {
+    const std::string_view head(line.head, line.head_size);
+    const std::size_t dash = head.find('-');
+    if (dash != std::string_view::npos) decides = std::max(kept, dash + 2);
+  }
+  const std::size_t raw = std::min<std::size_t>({line.length, decides, line.head_size});
   skeleton.append(line.head, raw);
   std::size_t written = raw;
   if (line.length > written && line.head[0] == ' ' &&

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "by_tag/chunked_reading.h"
+#include "by_tag/text_repair.h"
 #include "by_tag/output_check.h"
 #include "by_tag/record_writers.h"
 #include "by_tag/tag_reader.h"
@@ -286,19 +287,24 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
     }
   }
 
-  // Every record's values per field, and joined.
+  // Every record's values per field, as the writers write them (valid
+  // UTF-8, a byte that is not read as Windows-1252), and joined.
   std::vector<std::vector<std::vector<std::string>>> values;
+  std::string scratch;
+  std::uint64_t read_as_1252 = 0, replaced = 0;
   for (const TaggedRecord& record : small.records) {
     std::vector<std::vector<std::string>> fields(tags.size());
     for (const TaggedRecord::Value& value : record.values) {
-      fields[value.field].emplace_back(record.Text(value));
+      fields[value.field].emplace_back(
+          ValidText(record.Text(value), TextEncoding::kGuess, scratch, read_as_1252, replaced));
     }
     values.push_back(std::move(fields));
   }
-  const auto joined = [join](const std::vector<std::string>& parts) {
+  const std::string valid_join(ValidText(join, TextEncoding::kGuess, scratch, read_as_1252, replaced));
+  const auto joined = [&valid_join](const std::vector<std::string>& parts) {
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i > 0) text += join;
+      if (i > 0) text += valid_join;
       text += parts[i];
     }
     return text;
@@ -328,13 +334,13 @@ void FuzzOne(const std::uint8_t* data, std::size_t size) {
         const auto* list = std::get_if<std::vector<std::string>>(&members[f].second);
         Check(list != nullptr && list->size() == expected.size(), "a JSON list");
         for (std::size_t v = 0; v < expected.size(); ++v) {
-          Check((*list)[v] == expected[v] || !ValidUtf8(expected[v]), "a JSON list item");
+          Check((*list)[v] == expected[v], "a JSON list item");
         }
       } else {
         const auto* text = std::get_if<std::string>(&members[f].second);
         Check(text != nullptr, "a JSON string");
         const std::string expected_text = joined(expected);
-        Check(*text == expected_text || !ValidUtf8(expected_text), "a JSON string's text");
+        Check(*text == expected_text, "a JSON string's text");
       }
     }
   }

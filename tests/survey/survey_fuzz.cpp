@@ -159,7 +159,10 @@ void CheckFindings(const SurveyFindings& f, std::size_t size) {
     Check(!s.Labels.empty() && s.Labels.size() <= 12, "a suggestion of no labels or too many");
     Check(s.LabelLength >= 0 && s.LabelLength <= 12, "a suggested label length out of range");
     Check(s.DataColumn >= 1 && s.DataColumn <= 28, "a suggested data column out of range");
-    Check(f.trial.right <= f.trial.citations && f.trial.citations <= f.citations,
+    // The trials judge the records of the reading by tag (in refer, more
+    // than the form's opener begins).
+    const std::uint64_t records = std::max<std::uint64_t>(f.citations, f.by_tag ? f.by_tag->records : 0);
+    Check(f.trial.right <= f.trial.citations && f.trial.citations <= records,
           "more citations right than tried");
     for (const std::string& label : s.Labels) {
       bool known = false;
