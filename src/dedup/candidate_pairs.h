@@ -3,20 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "dedup/record_keys.h"
+#include "dedup/work_threads.h"
 
 namespace citeweld {
 
 /// How many records after it each record is compared with in an order.
 inline constexpr std::size_t kCandidateWindow = 6;
 
-/// The orders ForEachCandidatePair goes through, one at a time.
+/// The orders of CandidateOrder, judged one after another.
 inline constexpr int kCandidateOrders = 6;
 
-/// Calls `visit(a, b)`, a < b numbering records in input order, for the
-/// pairs worth judging in one order (0 to kCandidateOrders - 1), never all
-/// pairs; the orders together are:
+/// The records in one order that brings likely pairs together, for the
+/// pairs worth judging, never all pairs; the orders together are:
 /// - neighbours in the order of the titles' kept words, so that titles
 ///   alike at their start, or one the other's start, stand together (short
 ///   and generic titles left out);
@@ -26,7 +27,36 @@ inline constexpr int kCandidateOrders = 6;
 /// Within a title or a key, records stand in the order of their first
 /// author and year, and each is paired with the kCandidateWindow after it.
 /// A pair may be visited in several orders. Sorting makes it n log n.
-void ForEachCandidatePair(const RecordStore& store, int order,
-                          const std::function<void(std::uint32_t, std::uint32_t)>& visit);
+class CandidateOrder {
+ public:
+  /// Sorts the records of `order` (0 to kCandidateOrders - 1) on `threads`;
+  /// the order is the same whatever the threads.
+  CandidateOrder(const RecordStore& store, int order, WorkThreads& threads);
+
+  /// The parts of the order, to visit side by side.
+  std::size_t Parts() const { return bounds_.size() - 1; }
+  /// Calls `visit(a, b)`, a < b numbering records in input order, for the
+  /// order's pairs whose earlier record in the order stands in `part`: the
+  /// parts together visit each pair of the order once. Thread-safe.
+  void Visit(std::size_t part, const std::function<void(std::uint32_t, std::uint32_t)>& visit) const;
+
+ private:
+  struct Entry {
+    std::uint64_t key;          // the shared key, or a title's first eight bytes
+    std::uint64_t more;         // a title's next eight bytes; 0 for a key
+    std::uint32_t author_year;  // to order records within a title or key
+    std::uint32_t record;
+  };
+  void Gather(const RecordStore& store, int order, WorkThreads& threads);
+  void VisitTitles(std::size_t from, std::size_t to,
+                   const std::function<void(std::uint32_t, std::uint32_t)>& visit) const;
+  void VisitKeys(std::size_t from, std::size_t to,
+                 const std::function<void(std::uint32_t, std::uint32_t)>& visit) const;
+
+  const RecordStore& store_;
+  const bool titles_;
+  std::vector<Entry> entries_;
+  std::vector<std::size_t> bounds_;  // of the parts, in entries_
+};
 
 }  // namespace citeweld

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "dedup/match_rule.h"
 #include "dedup/record_keys.h"
+#include "dedup/work_threads.h"
 
 namespace citeweld {
 
@@ -26,6 +28,14 @@ class DuplicateGroups {
   /// Joins the groups of `a` and `b`; what keeps them apart, or kNone when
   /// they are one group now.
   Obstacle Join(std::uint32_t a, std::uint32_t b, const RecordStore& store);
+
+  /// Joins the groups of each pair in turn, as Join would one pair after
+  /// another, on the threads: pairs that no chain of pairs links are
+  /// joined side by side, each chain's in turn, so that the groups are the
+  /// same whatever the threads. Returns the pairs (their places in `pairs`,
+  /// in order) whose groups conflicted.
+  std::vector<std::size_t> JoinInTurn(const std::vector<std::array<std::uint32_t, 2>>& pairs,
+                                      const RecordStore& store, WorkThreads& threads);
 
  private:
   std::vector<std::uint32_t> parent_;

@@ -1,11 +1,15 @@
 #include "dedup/duplicate_matcher.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 #include "dedup/candidate_pairs.h"
 #include "dedup/duplicate_groups.h"
+#include "dedup/match_keys.h"
 #include "dedup/pair_rules.h"
+#include "dedup/sorted_parts.h"
+#include "dedup/work_threads.h"
 
 namespace citeweld {
 namespace {
@@ -33,46 +37,70 @@ std::string PossibleWords(const PossiblePair& pair) {
   return words;
 }
 
+DuplicateMatcher::DuplicateMatcher(std::size_t threads) : threads_(threads) {}
+
 void DuplicateMatcher::Add(const MatchRecord& record) {
-  const RecordKeys keys = MakeRecordKeys(record, title_);
-  store_.Add(keys, title_.words);
+  keys_.clear();
+  maker_.Append(record, keys_);
+  Take(keys_);
+}
+
+std::size_t DuplicateMatcher::Take(std::string_view bytes) {
+  std::string_view words;
+  const RecordKeys keys = ReadMatchKeys(bytes, words);
+  store_.Add(keys, words);
+  return sizeof(RecordKeys) + words.size();
 }
 
 MatchResult DuplicateMatcher::Finish() const {
+  WorkThreads threads(threads_);
   const std::size_t n = store_.Size();
   // The pairs the rules match or nearly match, each once: a pair met again
-  // in a later order is not judged again.
+  // in a later order is not judged again. The parts of an order are judged
+  // side by side, each into edges of its own, merged in the one order of
+  // the pairs.
   std::vector<Edge> edges;
   for (int order = 0; order < kCandidateOrders; ++order) {
-    const std::size_t before = edges.size();
-    ForEachCandidatePair(store_, order, [&](std::uint32_t a, std::uint32_t b) {
-      if (a == b || std::binary_search(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(before),
-                                       Edge{a, b, {}, {}, {}}, ByPair)) {
-        return;
-      }
-      const RecordKeys& x = store_[a];
-      const RecordKeys& y = store_[b];
-      PairFacts facts = CompareKeys(x, y);
-      if (facts.has_titles) CompareTitles(facts, x, store_.Title(a), y, store_.Title(b));
-      const PairVerdict verdict = JudgePair(facts);
-      if (verdict.kind != PairVerdict::Kind::kApart) edges.push_back({a, b, verdict.rule, verdict.kind, verdict.obstacle});
+    const CandidateOrder candidates(store_, order, threads);
+    std::vector<std::vector<Edge>> found(candidates.Parts());
+    threads.Run(candidates.Parts(), [&](std::size_t part) {
+      std::vector<Edge>& judged = found[part];
+      candidates.Visit(part, [&](std::uint32_t a, std::uint32_t b) {
+        if (a == b || std::binary_search(edges.begin(), edges.end(), Edge{a, b, {}, {}, {}}, ByPair)) return;
+        const RecordKeys& x = store_[a];
+        const RecordKeys& y = store_[b];
+        PairFacts facts = CompareKeys(x, y);
+        if (facts.has_titles) CompareTitles(facts, x, store_.Title(a), y, store_.Title(b));
+        const PairVerdict verdict = JudgePair(facts);
+        if (verdict.kind != PairVerdict::Kind::kApart) judged.push_back({a, b, verdict.rule, verdict.kind, verdict.obstacle});
+      });
+      std::sort(judged.begin(), judged.end(), ByPair);
     });
-    const auto added = edges.begin() + static_cast<std::ptrdiff_t>(before);
-    std::sort(added, edges.end(), ByPair);
-    edges.erase(std::unique(added, edges.end(), SamePair), edges.end());
+    std::vector<Edge> added = MergeSortedParts(found, ByPair, threads);
+    added.erase(std::unique(added.begin(), added.end(), SamePair), added.end());
+    const std::size_t before = edges.size();
+    edges.insert(edges.end(), added.begin(), added.end());
+    added = {};
     std::inplace_merge(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(before), edges.end(), ByPair);
   }
-  const auto merges_end = std::partition(
-      edges.begin(), edges.end(), [](const Edge& e) { return e.kind == PairVerdict::Kind::kMerge; });
-  std::sort(edges.begin(), merges_end, ByStrength);
+  const auto merge = [](const Edge& e) { return e.kind == PairVerdict::Kind::kMerge; };
+  std::vector<Edge> merges;
+  merges.reserve(static_cast<std::size_t>(std::count_if(edges.begin(), edges.end(), merge)));
+  std::copy_if(edges.begin(), edges.end(), std::back_inserter(merges), merge);
+  std::erase_if(edges, merge);  // what is left are the possible pairs
+  edges.shrink_to_fit();
+  SortOnThreads(merges, ByStrength, threads);
 
   // Strongest evidence first: a record that two groups would claim goes to
   // the one its strongest match leads to; the other claim is listed.
   DuplicateGroups groups(n);
   std::vector<PossiblePair> possible;
-  for (auto e = edges.begin(); e != merges_end; ++e) {
-    if (groups.Join(e->first, e->second, store_) != Obstacle::kNone) {
-      possible.push_back({e->first, e->second, e->rule, Obstacle::kClaimed});
+  {
+    std::vector<std::array<std::uint32_t, 2>> pairs;
+    pairs.reserve(merges.size());
+    for (const Edge& e : merges) pairs.push_back({e.first, e.second});
+    for (const std::size_t p : groups.JoinInTurn(pairs, store_, threads)) {
+      possible.push_back({merges[p].first, merges[p].second, merges[p].rule, Obstacle::kClaimed});
     }
   }
   // One claim for each two groups that conflict: its strongest.
@@ -86,7 +114,8 @@ MatchResult DuplicateMatcher::Finish() const {
   possible.erase(std::unique(possible.begin(), possible.end(),
                              [&](const PossiblePair& a, const PossiblePair& b) { return groups_of(a) == groups_of(b); }),
                  possible.end());
-  for (auto e = merges_end; e != edges.end(); ++e) possible.push_back({e->first, e->second, e->rule, e->obstacle});
+  for (const Edge& e : edges) possible.push_back({e.first, e.second, e.rule, e.obstacle});
+  edges = {};
 
   MatchResult result;
   result.records.resize(n);
@@ -102,16 +131,16 @@ MatchResult DuplicateMatcher::Finish() const {
       result.records[i].group = numbers[root];
     }
   }
-  for (auto e = edges.begin(); e != merges_end; ++e) {
-    if (groups.Find(e->first) != groups.Find(e->second)) continue;
-    for (const std::uint32_t record : {e->first, e->second}) {
-      if (result.records[record].rule == MatchRule::kNone) result.records[record].rule = e->rule;
+  for (const Edge& e : merges) {
+    if (groups.Find(e.first) != groups.Find(e.second)) continue;
+    for (const std::uint32_t record : {e.first, e.second}) {
+      if (result.records[record].rule == MatchRule::kNone) result.records[record].rule = e.rule;
     }
   }
   for (const MatchPlacement& placement : result.records) {
     if (placement.group != 0 && !placement.kept) ++result.removed_by_rule[static_cast<std::size_t>(placement.rule)];
   }
-  edges = {};
+  merges = {};
 
   std::erase_if(possible, [&](const PossiblePair& p) { return groups.Find(p.first) == groups.Find(p.second); });
   std::sort(possible.begin(), possible.end(), [](const PossiblePair& a, const PossiblePair& b) {
