@@ -4,6 +4,7 @@
 #include "conversion/duplicate_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "by_tag/tag_reader.h"
 #include "engine/text_reader.h"
@@ -13,21 +14,22 @@
 namespace citeweld {
 namespace {
 
-// The match fields, in the order of a match row.
+// The match fields, in the order of MatchFields().
 constexpr const char* kMatchFields[] = {"id",     "title", "authors", "year", "source", "volume",
                                         "issue",  "pages", "doi",     "pmid", "type",   "format"};
 constexpr std::size_t kMatchFieldCount = std::size(kMatchFields);
-constexpr char kFieldEnd = '\x1f';
-constexpr char kRowEnd = '\x1e';
+constexpr std::size_t kOffsetBytes = sizeof(std::uint64_t);
 
-// A value in a match row: the two bytes that end fields and rows become blanks.
-void AppendField(std::string& row, std::string_view text) {
-  for (const char c : text) row += c == kFieldEnd || c == kRowEnd ? ' ' : c;
-  row += kFieldEnd;
+// The bytes of the match row at the start of `bytes` (its offset and its
+// keys), or 0 when `bytes` is too short to tell.
+std::size_t RowSize(std::string_view bytes) {
+  if (bytes.size() < kOffsetBytes) return 0;
+  const std::size_t keys = MatchKeysSize(bytes.substr(kOffsetBytes));
+  return keys == 0 ? 0 : kOffsetBytes + keys;
 }
 
-// One match row per record: its offset, its first author and number of
-// authors, and the other match fields.
+// One match row per record: its offset, then its keys for the matcher
+// (MatchKeyMaker), made where the record is read, on the reading's threads.
 class MatchRowWriter : public RecordWriter {
  public:
   explicit MatchRowWriter(ByteSink& sink) : RecordWriter(sink, Names(), "; ") {}
@@ -37,21 +39,39 @@ class MatchRowWriter : public RecordWriter {
     if (mapped == nullptr) return;
     const TaggedRecord& record = *mapped;
     Gather(record);
-    std::string& row = BeginRow();
-    row += std::to_string(record.offset);
-    row += kFieldEnd;
+    // Each field's first value, the first author's as it is, the others as
+    // valid UTF-8; the bytes that once ended fields and rows as blanks.
+    std::size_t starts[kMatchFieldCount + 1];
+    fields_.clear();
     for (std::size_t f = 0; f < kMatchFieldCount; ++f) {
       const auto& values = Values(f);
-      std::string_view text = values.empty() ? std::string_view() : record.Text(record.values[values.front()]);
-      if (f == 2) {
-        AppendField(row, text);  // the first author
-        row += std::to_string(values.size());
-        row += kFieldEnd;
-        continue;
-      }
-      AppendField(row, Valid(text, f));
+      const std::string_view text = values.empty() ? std::string_view() : record.Text(record.values[values.front()]);
+      starts[f] = fields_.size();
+      for (const char c : f == 2 ? text : Valid(text, f)) fields_ += c == '\x1f' || c == '\x1e' ? ' ' : c;
+      if (f == 2) authors_ = values.size();
     }
-    row.back() = kRowEnd;
+    starts[kMatchFieldCount] = fields_.size();
+    const auto field = [&](std::size_t f) {
+      return std::string_view(fields_).substr(starts[f], starts[f + 1] - starts[f]);
+    };
+    MatchRecord match;
+    match.id = field(0);
+    match.title = field(1);
+    match.first_author = field(2);
+    match.authors = authors_;
+    match.year = field(3);
+    match.source = field(4);
+    match.volume = field(5);
+    match.issue = field(6);
+    match.pages = field(7);
+    match.doi = field(8);
+    match.pmid = field(9);
+    match.type = field(10);
+    match.format = field(11);
+    std::string& row = BeginRow();
+    const std::uint64_t offset = record.offset;
+    row.append(reinterpret_cast<const char*>(&offset), kOffsetBytes);
+    maker_.Append(match, row);
     EndRow();
   }
   std::unique_ptr<RecordWriter> RowsInto(std::string& rows) const override {
@@ -60,6 +80,9 @@ class MatchRowWriter : public RecordWriter {
 
  private:
   static std::vector<std::string> Names() { return {std::begin(kMatchFields), std::end(kMatchFields)}; }
+  MatchKeyMaker maker_;
+  std::string fields_;  // the record's match fields, one after another
+  std::size_t authors_ = 0;
 };
 
 }  // namespace
@@ -70,26 +93,33 @@ std::vector<const NamedField*> MatchFields() {
   return fields;
 }
 
-// Takes match rows as they are written, whole or in pieces, and hands each
-// record to the matcher.
+// Takes match rows as they are written, whole or in pieces, in input
+// order, and hands each record's keys to the matcher.
 class MatchCollector::Sink : public ByteSink {
  public:
+  explicit Sink(std::size_t threads) : matcher(threads) {}
   void Write(const char* data, std::size_t size) override {
     std::string_view bytes(data, size);
-    while (!bytes.empty()) {
-      const std::size_t end = bytes.find(kRowEnd);
-      if (end == std::string_view::npos) {
-        carry_.append(bytes);
-        return;
-      }
-      if (carry_.empty()) {
-        Take(bytes.substr(0, end));
-      } else {
-        carry_.append(bytes.substr(0, end));
+    // A row begun in an earlier piece: first what it lacks.
+    while (!carry_.empty() && !bytes.empty()) {
+      const std::size_t known = RowSize(carry_);
+      const std::size_t wanted = (known == 0 ? kOffsetBytes + sizeof(RecordKeys) : known) - carry_.size();
+      const std::size_t n = std::min(wanted, bytes.size());
+      carry_.append(bytes.substr(0, n));
+      bytes.remove_prefix(n);
+      if (RowSize(carry_) == carry_.size()) {
         Take(carry_);
         carry_.clear();
       }
-      bytes.remove_prefix(end + 1);
+    }
+    while (!bytes.empty()) {
+      const std::size_t row = RowSize(bytes);
+      if (row == 0 || row > bytes.size()) {
+        carry_.assign(bytes);
+        return;
+      }
+      Take(bytes.substr(0, row));
+      bytes.remove_prefix(row);
     }
   }
   DuplicateMatcher matcher;
@@ -97,34 +127,16 @@ class MatchCollector::Sink : public ByteSink {
 
  private:
   void Take(std::string_view row) {
-    std::string_view fields[kMatchFieldCount + 2];
-    for (std::size_t f = 0; f < std::size(fields); ++f) {
-      const std::size_t end = row.find(kFieldEnd);
-      fields[f] = row.substr(0, end);
-      row = end == std::string_view::npos ? std::string_view() : row.substr(end + 1);
-    }
-    offsets.push_back(std::stoull(std::string(fields[0])));
-    MatchRecord record;
-    record.id = fields[1];
-    record.title = fields[2];
-    record.first_author = fields[3];
-    record.authors = static_cast<std::size_t>(std::stoull("0" + std::string(fields[4])));
-    record.year = fields[5];
-    record.source = fields[6];
-    record.volume = fields[7];
-    record.issue = fields[8];
-    record.pages = fields[9];
-    record.doi = fields[10];
-    record.pmid = fields[11];
-    record.type = fields[12];
-    record.format = fields[13];
-    matcher.Add(record);
+    std::uint64_t offset;
+    std::memcpy(&offset, row.data(), kOffsetBytes);
+    offsets.push_back(offset);
+    matcher.Take(row.substr(kOffsetBytes));
   }
   std::string carry_;
 };
 
-MatchCollector::MatchCollector()
-    : sink_(std::make_unique<Sink>()), writer_(std::make_unique<MatchRowWriter>(*sink_)) {
+MatchCollector::MatchCollector(std::size_t threads)
+    : sink_(std::make_unique<Sink>(threads)), writer_(std::make_unique<MatchRowWriter>(*sink_)) {
   first_.push_back(0);
 }
 

@@ -26,12 +26,15 @@ struct DedupDownload {
 /// The named fields the matcher compares, as a plan asks for them.
 std::vector<const NamedField*> MatchFields();
 
-/// The first reading of the downloads: each record's match fields, made
-/// into rows (side by side, by RowsInto writers) and taken by the matcher
-/// in order, with the offset of each record.
+/// The first reading of the downloads: each record's keys for the matcher,
+/// made from its match fields into rows (side by side, by RowsInto
+/// writers) and taken by the matcher in order, with the offset of each
+/// record.
 class MatchCollector {
  public:
-  MatchCollector();
+  /// `threads`: the matcher's (DuplicateMatcher), 0 for one per hardware
+  /// thread.
+  explicit MatchCollector(std::size_t threads = 0);
   ~MatchCollector();
   /// The writer to read each download into, in turn (its mapper set to
   /// the download's plan of MatchFields()).
