@@ -47,7 +47,10 @@ class MatchRowWriter : public RecordWriter {
       const auto& values = Values(f);
       const std::string_view text = values.empty() ? std::string_view() : record.Text(record.values[values.front()]);
       starts[f] = fields_.size();
-      for (const char c : f == 2 ? text : Valid(text, f)) fields_ += c == '\x1f' || c == '\x1e' ? ' ' : c;
+      fields_.append(f == 2 ? text : Valid(text, f));
+      for (std::size_t i = starts[f]; i < fields_.size(); ++i) {
+        if (fields_[i] == '\x1f' || fields_[i] == '\x1e') fields_[i] = ' ';
+      }
       if (f == 2) authors_ = values.size();
     }
     starts[kMatchFieldCount] = fields_.size();
@@ -187,7 +190,7 @@ void RecordFetcher::Fetch(std::uint32_t record, Fields which, TaggedRecord& scra
   const DedupDownload& download = downloads_[d];
   const std::uint64_t at = found_.offsets[record];
   FileRange range(*download.file, at, at + download.file->BytesLeft() + download.file->Position());
-  TextReader text(range, std::size_t{64} << 10);
+  TextReader text(range, std::size_t{4} << 10);
   const FieldPlan& plan = which == Fields::kWritten ? *download.plan->fields : listed_[d];
   TagReader reader(text, download.plan->layout, plan.tags);
   scratch = TaggedRecord();
