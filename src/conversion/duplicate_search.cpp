@@ -277,11 +277,11 @@ std::string ListRow(const RecordFetcher& fetcher, std::uint32_t group, const cha
     if (!cell.empty()) cell += "; ";
     cell += fields.Text(value);
   }
-  std::string row = std::to_string(group) + "," + kept + "," +
-                    CsvField(fetcher.Downloads()[d].name) + "," +
-                    std::to_string(record - found.first[d] + 1);
-  for (const std::string& value : values) row += "," + CsvField(value);
-  return row + "," + CsvField(rule) + "\r\n";
+  std::string row = std::to_string(group);
+  row.append(",").append(kept).append(",").append(CsvField(fetcher.Downloads()[d].name));
+  row.append(",").append(std::to_string(record - found.first[d] + 1));
+  for (const std::string& value : values) row.append(",").append(CsvField(value));
+  return row.append(",").append(CsvField(rule)).append("\r\n");
 }
 
 constexpr const char* kListHeader = "group,kept,download,record,id,title,year,doi,rule\r\n";

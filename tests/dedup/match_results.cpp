@@ -120,7 +120,7 @@ std::vector<OwnedRecord> ManyMadeUpRecords(std::size_t count, unsigned seed) {
       record = MakeWork(works.size(), draws);
       works.push_back(record);
     }
-    record.id = "r" + std::to_string(i + 1);
+    record.id = std::to_string(i + 1).insert(0, 1, 'r');
     records.push_back(std::move(record));
   }
   return records;
