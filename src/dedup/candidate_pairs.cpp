@@ -48,11 +48,6 @@ std::uint64_t Head(std::string_view words, std::size_t at) {
   return head;
 }
 
-// True when two heads agree on their first `bytes` (0 to 8).
-bool SameStart(std::uint64_t a, std::uint64_t b, std::size_t bytes) {
-  return bytes == 0 || (a ^ b) >> (8 * (8 - bytes)) == 0;
-}
-
 // Entries visited by one task, at most.
 constexpr std::size_t kPartEntries = 4096;
 
@@ -85,8 +80,10 @@ void CandidateOrder::Gather(const RecordStore& store, int order, WorkThreads& th
   std::vector<std::vector<Entry>> gathered(parts);
   threads.Run(parts, [&](std::size_t p) {
     std::vector<Entry>& entries = gathered[p];
+    const std::uint32_t begin = static_cast<std::uint32_t>(n * p / parts);
     const std::uint32_t end = static_cast<std::uint32_t>(n * (p + 1) / parts);
-    for (std::uint32_t i = static_cast<std::uint32_t>(n * p / parts); i < end; ++i) {
+    entries.reserve(end - begin);  // no more than one entry a record, however many have a key
+    for (std::uint32_t i = begin; i < end; ++i) {
       const RecordKeys& keys = store[i];
       if (titles_) {
         if (!keys.HasTitle() || keys.Generic()) continue;
@@ -101,40 +98,9 @@ void CandidateOrder::Gather(const RecordStore& store, int order, WorkThreads& th
   entries_ = MergeSortedParts(gathered, less, threads);
 }
 
-void CandidateOrder::Visit(std::size_t part,
-                           const std::function<void(std::uint32_t, std::uint32_t)>& visit) const {
-  if (titles_) {
-    VisitTitles(bounds_[part], bounds_[part + 1], visit);
-  } else {
-    VisitKeys(bounds_[part], bounds_[part + 1], visit);
-  }
-}
-
-// Titles that part within their first bytes are alike, if at all, at their
-// end, which the key of their last words finds; past the first such
-// neighbour, the titles after it part as early.
-void CandidateOrder::VisitTitles(std::size_t from, std::size_t to,
-                                 const std::function<void(std::uint32_t, std::uint32_t)>& visit) const {
-  for (std::size_t p = from; p < to; ++p) {
-    const std::size_t length = store_[entries_[p].record].title_kept;
-    for (std::size_t q = p + 1; q < entries_.size() && q <= p + kCandidateWindow; ++q) {
-      const std::size_t shared = std::min<std::size_t>({length, store_[entries_[q].record].title_kept, kSharedStart});
-      if (!SameStart(entries_[p].key, entries_[q].key, shared)) break;
-      visit(std::min(entries_[p].record, entries_[q].record), std::max(entries_[p].record, entries_[q].record));
-    }
-  }
-}
-
-// Records that share a key stand together; each is paired with the
-// records after it that share it, up to the window.
-void CandidateOrder::VisitKeys(std::size_t from, std::size_t to,
-                               const std::function<void(std::uint32_t, std::uint32_t)>& visit) const {
-  for (std::size_t p = from; p < to; ++p) {
-    for (std::size_t q = p + 1; q < entries_.size() && q <= p + kCandidateWindow && entries_[q].key == entries_[p].key;
-         ++q) {
-      visit(std::min(entries_[p].record, entries_[q].record), std::max(entries_[p].record, entries_[q].record));
-    }
-  }
+bool CandidateOrder::SameStart(std::size_t p, std::size_t q, std::size_t length) const {
+  const std::size_t shared = std::min<std::size_t>({length, store_[entries_[q].record].title_kept, kSharedStart});
+  return shared == 0 || (entries_[p].key ^ entries_[q].key) >> (8 * (8 - shared)) == 0;
 }
 
 }  // namespace citeweld

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <algorithm>
 #include <vector>
 
 #include "dedup/record_keys.h"
@@ -38,7 +38,20 @@ class CandidateOrder {
   /// Calls `visit(a, b)`, a < b numbering records in input order, for the
   /// order's pairs whose earlier record in the order stands in `part`: the
   /// parts together visit each pair of the order once. Thread-safe.
-  void Visit(std::size_t part, const std::function<void(std::uint32_t, std::uint32_t)>& visit) const;
+  template <typename Visitor>
+  void Visit(std::size_t part, Visitor&& visit) const {
+    for (std::size_t p = bounds_[part]; p < bounds_[part + 1]; ++p) {
+      const std::size_t length = titles_ ? store_[entries_[p].record].title_kept : 0;
+      for (std::size_t q = p + 1; q < entries_.size() && q <= p + kCandidateWindow; ++q) {
+        // Records that share a key stand together. Titles that part within
+        // their first bytes are alike, if at all, at their end, which the
+        // key of their last words finds; past the first such neighbour, the
+        // titles after it part as early.
+        if (titles_ ? !SameStart(p, q, length) : entries_[q].key != entries_[p].key) break;
+        visit(std::min(entries_[p].record, entries_[q].record), std::max(entries_[p].record, entries_[q].record));
+      }
+    }
+  }
 
  private:
   struct Entry {
@@ -48,10 +61,9 @@ class CandidateOrder {
     std::uint32_t record;
   };
   void Gather(const RecordStore& store, int order, WorkThreads& threads);
-  void VisitTitles(std::size_t from, std::size_t to,
-                   const std::function<void(std::uint32_t, std::uint32_t)>& visit) const;
-  void VisitKeys(std::size_t from, std::size_t to,
-                 const std::function<void(std::uint32_t, std::uint32_t)>& visit) const;
+  /// True when the titles of entries p and q (p's kept words `length`
+  /// bytes) share their first bytes, up to eight.
+  bool SameStart(std::size_t p, std::size_t q, std::size_t length) const;
 
   const RecordStore& store_;
   const bool titles_;

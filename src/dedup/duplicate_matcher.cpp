@@ -61,27 +61,31 @@ MatchResult DuplicateMatcher::Finish() const {
   // the pairs.
   std::vector<Edge> edges;
   for (int order = 0; order < kCandidateOrders; ++order) {
-    const CandidateOrder candidates(store_, order, threads);
-    std::vector<std::vector<Edge>> found(candidates.Parts());
-    threads.Run(candidates.Parts(), [&](std::size_t part) {
-      std::vector<Edge>& judged = found[part];
-      candidates.Visit(part, [&](std::uint32_t a, std::uint32_t b) {
-        if (a == b || std::binary_search(edges.begin(), edges.end(), Edge{a, b, {}, {}, {}}, ByPair)) return;
-        const RecordKeys& x = store_[a];
-        const RecordKeys& y = store_[b];
-        PairFacts facts = CompareKeys(x, y);
-        if (facts.has_titles) CompareTitles(facts, x, store_.Title(a), y, store_.Title(b));
-        const PairVerdict verdict = JudgePair(facts);
-        if (verdict.kind != PairVerdict::Kind::kApart) judged.push_back({a, b, verdict.rule, verdict.kind, verdict.obstacle});
+    std::vector<Edge> added;
+    {
+      const CandidateOrder candidates(store_, order, threads);
+      std::vector<std::vector<Edge>> found(candidates.Parts());
+      threads.Run(candidates.Parts(), [&](std::size_t part) {
+        std::vector<Edge>& judged = found[part];
+        candidates.Visit(part, [&](std::uint32_t a, std::uint32_t b) {
+          if (a == b || std::binary_search(edges.begin(), edges.end(), Edge{a, b, {}, {}, {}}, ByPair)) return;
+          const RecordKeys& x = store_[a];
+          const RecordKeys& y = store_[b];
+          PairFacts facts = CompareKeys(x, y);
+          if (facts.has_titles) CompareTitles(facts, x, store_.Title(a), y, store_.Title(b));
+          const PairVerdict verdict = JudgePair(facts);
+          if (verdict.kind != PairVerdict::Kind::kApart) {
+            judged.push_back({a, b, verdict.rule, verdict.kind, verdict.obstacle});
+          }
+        });
+        std::sort(judged.begin(), judged.end(), ByPair);
       });
-      std::sort(judged.begin(), judged.end(), ByPair);
-    });
-    std::vector<Edge> added = MergeSortedParts(found, ByPair, threads);
+      added = MergeSortedParts(found, ByPair, threads);
+    }
     added.erase(std::unique(added.begin(), added.end(), SamePair), added.end());
-    const std::size_t before = edges.size();
-    edges.insert(edges.end(), added.begin(), added.end());
-    added = {};
-    std::inplace_merge(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(before), edges.end(), ByPair);
+    std::vector<Edge> all(edges.size() + added.size());
+    std::merge(edges.begin(), edges.end(), added.begin(), added.end(), all.begin(), ByPair);
+    edges = std::move(all);
   }
   const auto merge = [](const Edge& e) { return e.kind == PairVerdict::Kind::kMerge; };
   std::vector<Edge> merges;
