@@ -36,9 +36,6 @@ std::uint64_t KeyOfOrder(const RecordKeys& keys, int order) {
   }
 }
 
-// The bytes neighbours in the order of titles share at least to be paired.
-constexpr std::size_t kSharedStart = 8;
-
 // Eight bytes of a title from `at` as a number that sorts as they do.
 std::uint64_t Head(std::string_view words, std::size_t at) {
   std::uint64_t head = 0;
@@ -96,11 +93,6 @@ void CandidateOrder::Gather(const RecordStore& store, int order, WorkThreads& th
     std::sort(entries.begin(), entries.end(), less);
   });
   entries_ = MergeSortedParts(gathered, less, threads);
-}
-
-bool CandidateOrder::SameStart(std::size_t p, std::size_t q, std::size_t length) const {
-  const std::size_t shared = std::min<std::size_t>({length, store_[entries_[q].record].title_kept, kSharedStart});
-  return shared == 0 || (entries_[p].key ^ entries_[q].key) >> (8 * (8 - shared)) == 0;
 }
 
 }  // namespace citeweld

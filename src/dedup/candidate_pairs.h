@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "dedup/record_keys.h"
@@ -41,13 +42,12 @@ class CandidateOrder {
   template <typename Visitor>
   void Visit(std::size_t part, Visitor&& visit) const {
     for (std::size_t p = bounds_[part]; p < bounds_[part + 1]; ++p) {
-      const std::size_t length = titles_ ? store_[entries_[p].record].title_kept : 0;
       for (std::size_t q = p + 1; q < entries_.size() && q <= p + kCandidateWindow; ++q) {
         // Records that share a key stand together. Titles that part within
         // their first bytes are alike, if at all, at their end, which the
         // key of their last words finds; past the first such neighbour, the
         // titles after it part as early.
-        if (titles_ ? !SameStart(p, q, length) : entries_[q].key != entries_[p].key) break;
+        if (titles_ ? !SameStart(entries_[p].key, entries_[q].key) : entries_[q].key != entries_[p].key) break;
         visit(std::min(entries_[p].record, entries_[q].record), std::max(entries_[p].record, entries_[q].record));
       }
     }
@@ -61,9 +61,13 @@ class CandidateOrder {
     std::uint32_t record;
   };
   void Gather(const RecordStore& store, int order, WorkThreads& threads);
-  /// True when the titles of entries p and q (p's kept words `length`
-  /// bytes) share their first bytes, up to eight.
-  bool SameStart(std::size_t p, std::size_t q, std::size_t length) const;
+  /// True when two titles share their first bytes, up to eight, from their
+  /// first eight bytes as numbers (Entry::key): the bytes that are not 0,
+  /// as folded words hold no 0 byte.
+  static bool SameStart(std::uint64_t a, std::uint64_t b) {
+    const int past = std::max(std::countr_zero(a), std::countr_zero(b)) / 8;  // of the eight, past the shorter
+    return past >= 8 || (a ^ b) >> (8 * past) == 0;
+  }
 
   const RecordStore& store_;
   const bool titles_;
