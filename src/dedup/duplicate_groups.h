@@ -22,6 +22,12 @@ class DuplicateGroups {
 
   /// The record that stands for the group of `record`.
   std::uint32_t Find(std::uint32_t record);
+  /// The record that stands for the group of `record`, found without
+  /// shortening the way: safe on several threads while no group joins.
+  std::uint32_t Root(std::uint32_t record) const {
+    while (parent_[record] != record) record = parent_[record];
+    return record;
+  }
   /// The records in the group of `record`.
   std::uint32_t Size(std::uint32_t record) { return size_[Find(record)]; }
 

@@ -23,6 +23,9 @@ struct Edge {
   Obstacle obstacle;
 };
 
+// Records whose groups one task finds.
+constexpr std::size_t kRootsPerTask = std::size_t{1} << 14;
+
 bool ByPair(const Edge& a, const Edge& b) { return std::tie(a.first, a.second) < std::tie(b.first, b.second); }
 bool SamePair(const Edge& a, const Edge& b) { return a.first == b.first && a.second == b.second; }
 bool ByStrength(const Edge& a, const Edge& b) {
@@ -107,10 +110,18 @@ MatchResult DuplicateMatcher::Finish() const {
       possible.push_back({merges[p].first, merges[p].second, merges[p].rule, Obstacle::kClaimed});
     }
   }
+  // Each record's group, as the record that stands for it.
+  std::vector<std::uint32_t> root(n);
+  threads.Run(std::max<std::size_t>(n / kRootsPerTask, 1), [&](std::size_t task) {
+    const std::size_t tasks = std::max<std::size_t>(n / kRootsPerTask, 1);
+    for (std::size_t i = n * task / tasks; i < n * (task + 1) / tasks; ++i) {
+      root[i] = groups.Root(static_cast<std::uint32_t>(i));
+    }
+  });
   // One claim for each two groups that conflict: its strongest.
   const auto groups_of = [&](const PossiblePair& p) {
-    const std::uint32_t x = groups.Find(p.first);
-    const std::uint32_t y = groups.Find(p.second);
+    const std::uint32_t x = root[p.first];
+    const std::uint32_t y = root[p.second];
     return std::pair(std::min(x, y), std::max(x, y));
   };
   std::stable_sort(possible.begin(), possible.end(),
@@ -126,17 +137,16 @@ MatchResult DuplicateMatcher::Finish() const {
   {
     std::vector<std::uint32_t> numbers(n, 0);  // by the group's root
     for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint32_t root = groups.Find(i);
-      if (groups.Size(root) < 2) continue;
-      if (numbers[root] == 0) {
-        numbers[root] = ++result.groups;
+      if (groups.Size(root[i]) < 2) continue;
+      if (numbers[root[i]] == 0) {
+        numbers[root[i]] = ++result.groups;
         result.records[i].kept = true;
       }
-      result.records[i].group = numbers[root];
+      result.records[i].group = numbers[root[i]];
     }
   }
   for (const Edge& e : merges) {
-    if (groups.Find(e.first) != groups.Find(e.second)) continue;
+    if (root[e.first] != root[e.second]) continue;
     for (const std::uint32_t record : {e.first, e.second}) {
       if (result.records[record].rule == MatchRule::kNone) result.records[record].rule = e.rule;
     }
@@ -146,7 +156,7 @@ MatchResult DuplicateMatcher::Finish() const {
   }
   merges = {};
 
-  std::erase_if(possible, [&](const PossiblePair& p) { return groups.Find(p.first) == groups.Find(p.second); });
+  std::erase_if(possible, [&](const PossiblePair& p) { return root[p.first] == root[p.second]; });
   std::sort(possible.begin(), possible.end(), [](const PossiblePair& a, const PossiblePair& b) {
     return std::tie(a.first, a.second, a.rule) < std::tie(b.first, b.second, b.rule);
   });
