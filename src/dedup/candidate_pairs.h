@@ -14,6 +14,9 @@ namespace citeweld {
 /// How many records after it each record is compared with in an order.
 inline constexpr std::size_t kCandidateWindow = 6;
 
+/// How many entries ahead CandidateOrder::Visit asks for a record's keys.
+inline constexpr std::size_t kReadAhead = 16;
+
 /// The orders of CandidateOrder, judged one after another.
 inline constexpr int kCandidateOrders = 6;
 
@@ -42,6 +45,10 @@ class CandidateOrder {
   template <typename Visitor>
   void Visit(std::size_t part, Visitor&& visit) const {
     for (std::size_t p = bounds_[part]; p < bounds_[part + 1]; ++p) {
+      // The records' keys are read some neighbours ahead, their titles a
+      // few: reads in input order would miss the caches.
+      if (p + kReadAhead < entries_.size()) store_.Prefetch(entries_[p + kReadAhead].record);
+      if (p + kReadAhead / 2 < entries_.size()) store_.PrefetchTitle(entries_[p + kReadAhead / 2].record);
       for (std::size_t q = p + 1; q < entries_.size() && q <= p + kCandidateWindow; ++q) {
         // Records that share a key stand together. Titles that part within
         // their first bytes are alike, if at all, at their end, which the

@@ -60,6 +60,13 @@ class RecordStore {
   }
   /// The kept words of a record's title.
   std::string_view Title(std::size_t index) const;
+  /// Asks the processor for a record's keys, soon to be read.
+  void Prefetch(std::size_t index) const { __builtin_prefetch(&(*this)[index]); }
+  /// Asks for the kept words of a record whose keys are at hand.
+  void PrefetchTitle(std::size_t index) const {
+    const RecordKeys& keys = (*this)[index];
+    if (keys.title_kept != 0) __builtin_prefetch(titles_[keys.title_at / kTitleBlock].get() + keys.title_at % kTitleBlock);
+  }
   /// The bytes the store holds.
   std::size_t Bytes() const;
 
