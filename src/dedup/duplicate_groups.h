@@ -28,6 +28,8 @@ class DuplicateGroups {
     while (parent_[record] != record) record = parent_[record];
     return record;
   }
+  /// The records in the group that `root` stands for (Root).
+  std::uint32_t SizeOfRoot(std::uint32_t root) const { return size_[root]; }
   /// The records in the group of `record`.
   std::uint32_t Size(std::uint32_t record) { return size_[Find(record)]; }
 

@@ -1,6 +1,7 @@
 #include "dedup/duplicate_matcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <tuple>
 
@@ -30,6 +31,72 @@ bool ByPair(const Edge& a, const Edge& b) { return std::tie(a.first, a.second) <
 bool SamePair(const Edge& a, const Edge& b) { return a.first == b.first && a.second == b.second; }
 bool ByStrength(const Edge& a, const Edge& b) {
   return std::tie(a.rule, a.first, a.second) < std::tie(b.rule, b.first, b.second);
+}
+
+// Each record's place in the groups, on the threads: the groups of two
+// records or more numbered from 1 in the order of their first records,
+// which are kept; each record's rule that of the strongest pair within its
+// group that holds it (`merges` are strongest first). Where several
+// records bid for a group's first place, or pairs for a record's rule, the
+// lowest number wins, whatever the order of the bids; also counts the
+// groups and the records removed by rule into `result`.
+std::vector<MatchPlacement> Placements(const std::vector<std::uint32_t>& root, const DuplicateGroups& groups,
+                                       const std::vector<Edge>& merges, WorkThreads& threads, MatchResult& result) {
+  const std::size_t n = root.size();
+  const std::size_t parts = std::max<std::size_t>(n / kRootsPerTask, 1);
+  const auto from = [&](std::size_t part, std::size_t count) { return count * part / parts; };
+  constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::vector<std::atomic<std::uint32_t>> least(n);
+  const auto bid = [&](std::uint32_t at, std::uint32_t value) {
+    std::uint32_t now = least[at].load(std::memory_order_relaxed);
+    while (value < now && !least[at].compare_exchange_weak(now, value, std::memory_order_relaxed)) {
+    }
+  };
+  const auto grouped = [&](std::size_t i) { return groups.SizeOfRoot(root[i]) >= 2; };
+  const auto each = [&](std::size_t count, const auto& step) {
+    threads.Run(parts, [&](std::size_t part) {
+      for (std::size_t i = from(part, count); i < from(part + 1, count); ++i) step(i, part);
+    });
+  };
+  each(n, [&](std::size_t i, std::size_t) { least[i].store(kNone, std::memory_order_relaxed); });
+  each(n, [&](std::size_t i, std::size_t) {
+    if (grouped(i)) bid(root[i], static_cast<std::uint32_t>(i));
+  });
+  const auto first = [&](std::size_t i) { return grouped(i) && least[root[i]].load(std::memory_order_relaxed) == i; };
+  // Each part's first records numbered after those of the parts before.
+  std::vector<std::uint32_t> before(parts + 1, 0);
+  each(n, [&](std::size_t i, std::size_t part) { before[part + 1] += first(i) ? 1 : 0; });
+  for (std::size_t part = 0; part < parts; ++part) before[part + 1] += before[part];
+  result.groups = before[parts];
+  std::vector<MatchPlacement> placements(n);
+  std::vector<std::uint32_t> number(n, 0);  // by the group's root
+  each(n, [&](std::size_t i, std::size_t part) {
+    if (!first(i)) return;
+    placements[i].kept = true;
+    number[root[i]] = ++before[part];
+  });
+  each(n, [&](std::size_t i, std::size_t) {
+    if (grouped(i)) placements[i].group = number[root[i]];
+  });
+  number = {};
+  // Each record's strongest pair within its group.
+  each(n, [&](std::size_t i, std::size_t) { least[i].store(kNone, std::memory_order_relaxed); });
+  each(merges.size(), [&](std::size_t e, std::size_t) {
+    const Edge& edge = merges[e];
+    if (root[edge.first] != root[edge.second]) return;
+    bid(edge.first, static_cast<std::uint32_t>(e));
+    bid(edge.second, static_cast<std::uint32_t>(e));
+  });
+  std::vector<std::array<std::uint64_t, kMatchRules>> removed(parts);
+  each(n, [&](std::size_t i, std::size_t part) {
+    const std::uint32_t strongest = least[i].load(std::memory_order_relaxed);
+    if (strongest != kNone) placements[i].rule = merges[strongest].rule;
+    if (placements[i].group != 0 && !placements[i].kept) ++removed[part][static_cast<std::size_t>(placements[i].rule)];
+  });
+  for (const auto& counts : removed) {
+    for (std::size_t r = 0; r < kMatchRules; ++r) result.removed_by_rule[r] += counts[r];
+  }
+  return placements;
 }
 
 }  // namespace
@@ -133,27 +200,7 @@ MatchResult DuplicateMatcher::Finish() const {
   edges = {};
 
   MatchResult result;
-  result.records.resize(n);
-  {
-    std::vector<std::uint32_t> numbers(n, 0);  // by the group's root
-    for (std::uint32_t i = 0; i < n; ++i) {
-      if (groups.Size(root[i]) < 2) continue;
-      if (numbers[root[i]] == 0) {
-        numbers[root[i]] = ++result.groups;
-        result.records[i].kept = true;
-      }
-      result.records[i].group = numbers[root[i]];
-    }
-  }
-  for (const Edge& e : merges) {
-    if (root[e.first] != root[e.second]) continue;
-    for (const std::uint32_t record : {e.first, e.second}) {
-      if (result.records[record].rule == MatchRule::kNone) result.records[record].rule = e.rule;
-    }
-  }
-  for (const MatchPlacement& placement : result.records) {
-    if (placement.group != 0 && !placement.kept) ++result.removed_by_rule[static_cast<std::size_t>(placement.rule)];
-  }
+  result.records = Placements(root, groups, merges, threads, result);
   merges = {};
 
   std::erase_if(possible, [&](const PossiblePair& p) { return root[p.first] == root[p.second]; });
