@@ -3,8 +3,24 @@
 #include "dedup/work_threads.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace citeweld {
+namespace {
+
+// How long a thread looks for what it waits for before it sleeps: batches
+// follow one another within microseconds while records are judged, and
+// waking a sleeping thread takes longer than most of them.
+constexpr auto kLookAgainFor = std::chrono::microseconds(200);
+
+// Looks at `ready` until it is true or the time is up.
+template <typename Ready>
+void LookAgain(const Ready& ready) {
+  const auto until = std::chrono::steady_clock::now() + kLookAgainFor;
+  while (!ready() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
+
+}  // namespace
 
 std::size_t MatcherThreads(std::size_t threads) {
   if (threads == 0) threads = std::thread::hardware_concurrency();
@@ -53,6 +69,7 @@ void WorkThreads::Run(std::size_t count, const std::function<void(std::size_t)>&
   RunTasks();
   // A worker still on a task of this batch is waited for; one that wakes
   // later finds the batch done, or takes part in the next.
+  LookAgain([&] { return finished_.load(std::memory_order_acquire) == count; });
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return finished_ == count_; });
   task_ = nullptr;
@@ -65,6 +82,7 @@ void WorkThreads::Run(std::size_t count, const std::function<void(std::size_t)>&
 void WorkThreads::Work() {
   std::size_t seen = 0;
   for (;;) {
+    LookAgain([&] { return batch_.load(std::memory_order_acquire) != seen; });
     {
       std::unique_lock<std::mutex> lock(mutex_);
       start_.wait(lock, [&] { return stop_ || batch_ != seen; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -43,13 +44,13 @@ class WorkThreads {
   std::mutex mutex_;
   std::condition_variable start_;  // a batch, or the end
   std::condition_variable done_;   // the batch's last task is done
-  std::size_t batch_ = 0;          // counts the batches begun
+  std::atomic<std::size_t> batch_ = 0;  // counts the batches begun
   bool stop_ = false;
   // The batch under way.
   const std::function<void(std::size_t)>* task_ = nullptr;
   std::size_t count_ = 0;
   std::size_t next_ = 0;      // the next task to take
-  std::size_t finished_ = 0;  // tasks done
+  std::atomic<std::size_t> finished_ = 0;  // tasks done
   std::vector<std::exception_ptr> failures_;
 };
 
