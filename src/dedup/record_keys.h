@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -74,7 +75,13 @@ class RecordStore {
   void Keep(RecordKeys& keys, std::string_view words);
   static constexpr std::size_t kPageRecords = 4096;
   static constexpr std::size_t kTitleBlock = std::size_t{1} << 20;
-  std::vector<std::unique_ptr<RecordKeys[]>> pages_;
+  // Pages of records' keys, each made only as its record comes (RecordKeys
+  // is trivially destroyed): no page is written twice.
+  struct FreePage {
+    void operator()(RecordKeys* page) const { ::operator delete(page); }
+  };
+  using Page = std::unique_ptr<RecordKeys[], FreePage>;
+  std::vector<Page> pages_;
   std::vector<std::unique_ptr<char[]>> titles_;
   std::size_t size_ = 0;
   std::size_t title_used_ = kTitleBlock;  // in the last block
