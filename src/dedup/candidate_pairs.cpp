@@ -74,9 +74,9 @@ void CandidateOrder::Gather(const RecordStore& store, int order, WorkThreads& th
   };
   const std::size_t n = store.Size();
   const std::size_t parts = std::min(threads.Size(), std::max<std::size_t>(n / kLeastPart, 1));
-  std::vector<std::vector<Entry>> gathered(parts);
+  std::vector<Items<Entry>> gathered(parts);
   threads.Run(parts, [&](std::size_t p) {
-    std::vector<Entry>& entries = gathered[p];
+    Items<Entry>& entries = gathered[p];
     const std::uint32_t begin = static_cast<std::uint32_t>(n * p / parts);
     const std::uint32_t end = static_cast<std::uint32_t>(n * (p + 1) / parts);
     entries.reserve(end - begin);  // no more than one entry a record, however many have a key

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dedup/record_keys.h"
+#include "dedup/sorted_parts.h"
 #include "dedup/work_threads.h"
 
 namespace citeweld {
@@ -78,7 +79,7 @@ class CandidateOrder {
 
   const RecordStore& store_;
   const bool titles_;
-  std::vector<Entry> entries_;
+  Items<Entry> entries_;
   std::vector<std::size_t> bounds_;  // of the parts, in entries_
 };
 

@@ -41,7 +41,7 @@ bool ByStrength(const Edge& a, const Edge& b) {
 // lowest number wins, whatever the order of the bids; also counts the
 // groups and the records removed by rule into `result`.
 std::vector<MatchPlacement> Placements(const std::vector<std::uint32_t>& root, const DuplicateGroups& groups,
-                                       const std::vector<Edge>& merges, WorkThreads& threads, MatchResult& result) {
+                                       const Items<Edge>& merges, WorkThreads& threads, MatchResult& result) {
   const std::size_t n = root.size();
   const std::size_t parts = std::max<std::size_t>(n / kRootsPerTask, 1);
   const auto from = [&](std::size_t part, std::size_t count) { return count * part / parts; };
@@ -129,14 +129,14 @@ MatchResult DuplicateMatcher::Finish() const {
   // in a later order is not judged again. The parts of an order are judged
   // side by side, each into edges of its own, merged in the one order of
   // the pairs.
-  std::vector<Edge> edges;
+  Items<Edge> edges;
   for (int order = 0; order < kCandidateOrders; ++order) {
-    std::vector<Edge> added;
+    Items<Edge> added;
     {
       const CandidateOrder candidates(store_, order, threads);
-      std::vector<std::vector<Edge>> found(candidates.Parts());
+      std::vector<Items<Edge>> found(candidates.Parts());
       threads.Run(candidates.Parts(), [&](std::size_t part) {
-        std::vector<Edge>& judged = found[part];
+        Items<Edge>& judged = found[part];
         candidates.Visit(part, [&](std::uint32_t a, std::uint32_t b) {
           if (a == b || std::binary_search(edges.begin(), edges.end(), Edge{a, b, {}, {}, {}}, ByPair)) return;
           const RecordKeys& x = store_[a];
@@ -153,12 +153,12 @@ MatchResult DuplicateMatcher::Finish() const {
       added = MergeSortedParts(found, ByPair, threads);
     }
     added.erase(std::unique(added.begin(), added.end(), SamePair), added.end());
-    std::vector<Edge> all(edges.size() + added.size());
+    Items<Edge> all(edges.size() + added.size());
     std::merge(edges.begin(), edges.end(), added.begin(), added.end(), all.begin(), ByPair);
     edges = std::move(all);
   }
   const auto merge = [](const Edge& e) { return e.kind == PairVerdict::Kind::kMerge; };
-  std::vector<Edge> merges;
+  Items<Edge> merges;
   merges.reserve(static_cast<std::size_t>(std::count_if(edges.begin(), edges.end(), merge)));
   std::copy_if(edges.begin(), edges.end(), std::back_inserter(merges), merge);
   std::erase_if(edges, merge);  // what is left are the possible pairs
