@@ -1,6 +1,8 @@
 // The search for duplicates around the reading of the downloads: the
-// match fields of every record, the records read again where they stand,
-// the rows left out or filled, and the lists of groups and possible pairs.
+// keys of every record, made from its match fields on the reading's threads
+// (by_tag/chunked_reading.cpp), the groups found on the matcher's
+// (dedup/work_threads.cpp), the records read again where they stand, the
+// rows left out or filled, and the lists of groups and possible pairs.
 #include "conversion/duplicate_search.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The matcher: records' keys taken in order, then the groups found on the
+// work threads (started in work_threads.cpp), the same on one.
 #include "dedup/duplicate_matcher.h"
 
 #include <algorithm>

@@ -57,12 +57,13 @@ class DuplicateMatcher {
   /// The most the matcher keeps per record while records come in: its
   /// keys and up to RecordKeys::kTitleBytes of its title's words.
   static constexpr std::size_t kBytesPerRecord = sizeof(RecordKeys) + RecordKeys::kTitleBytes;
-  /// What Finish needs besides, at most, per record (the order of one key
-  /// and room to merge its sorted parts, or the groups and the placements)
-  /// and per pair that matches or nearly does (the pair, and room to merge
-  /// the pairs of two orders).
+  /// What Finish needs besides, at most, per record (one order's entries
+  /// and room to merge their sorted parts; later the groups, each record's
+  /// group and its placement) and per pair that matches or nearly does (the
+  /// pairs, an order's pairs with their room to grow, and room to merge
+  /// them).
   static constexpr std::size_t kFinishBytesPerRecord = 48;
-  static constexpr std::size_t kFinishBytesPerPair = 24;
+  static constexpr std::size_t kFinishBytesPerPair = 48;
 
   /// A matcher whose Finish judges on `threads` threads (0: one per
   /// hardware thread, at most WorkThreads::kMaxThreads; 1: the calling
