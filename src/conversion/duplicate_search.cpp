@@ -2,13 +2,17 @@
 // keys of every record, made from its match fields on the reading's threads
 // (by_tag/chunked_reading.cpp), the groups found on the matcher's
 // (dedup/work_threads.cpp), the records read again where they stand, the
-// rows left out or filled, and the lists of groups and possible pairs.
+// rows left out or filled, and the lists of groups and possible pairs, whose
+// rows are made on the matcher's work threads too.
 #include "conversion/duplicate_search.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cstring>
 
 #include "by_tag/tag_reader.h"
+#include "dedup/work_threads.h"
 #include "engine/text_reader.h"
 #include "fields/field_mapper.h"
 #include "files/message_words.h"
@@ -175,6 +179,7 @@ RecordFetcher::RecordFetcher(std::vector<DedupDownload> downloads, const MatchCo
   std::vector<const NamedField*> listed;
   for (const char* name : {"id", "title", "year", "doi"}) listed.push_back(FindNamedField(name));
   for (const DedupDownload& d : downloads_) {
+    ends_.push_back(d.file->Position() + d.file->BytesLeft());
     listed_.push_back(MakeFieldPlan(d.plan->layout, listed, d.name));
     // Read with the written plan's tags, so that one reading serves both.
     for (const std::string& tag : d.plan->tags) {
@@ -191,7 +196,7 @@ void RecordFetcher::Fetch(std::uint32_t record, Fields which, TaggedRecord& scra
   const std::size_t d = found_.Download(record);
   const DedupDownload& download = downloads_[d];
   const std::uint64_t at = found_.offsets[record];
-  FileRange range(*download.file, at, at + download.file->BytesLeft() + download.file->Position());
+  FileRange range(*download.file, at, ends_[d]);
   TextReader text(range, std::size_t{4} << 10);
   const FieldPlan& plan = which == Fields::kWritten ? *download.plan->fields : listed_[d];
   TagReader reader(text, download.plan->layout, plan.tags);
@@ -307,31 +312,52 @@ class ListRows {
   std::string rows_;
 };
 
-}  // namespace
+// Rows of a list that one task makes.
+constexpr std::size_t kRowsPerTask = 256;
 
-void WriteDuplicates(const RecordFetcher& fetcher, ByteSink& sink) {
+// Writes a list: its header, then rows 0 to count - 1 (`row_of`, called on
+// any thread), made in blocks side by side on the matcher's work threads and
+// written in order.
+void WriteList(std::size_t count, const std::function<std::string(std::size_t)>& row_of, ByteSink& sink,
+               std::size_t threads) {
   ListRows rows(sink);
-  const MatchCollector::Found& found = fetcher.Found();
-  for (std::uint32_t group = 1; group < found.members.size(); ++group) {
-    for (const std::uint32_t record : found.members[group]) {
-      const MatchPlacement& place = found.result.records[record];
-      rows.Add(ListRow(fetcher, group, place.kept ? "yes" : "no", record, RuleWords(place.rule)));
-    }
+  WorkThreads work(count > kRowsPerTask ? threads : 1);
+  const std::size_t at_once = work.Size() * 4;
+  std::vector<std::string> made(at_once);
+  for (std::size_t first = 0; first < count; first += at_once * kRowsPerTask) {
+    const std::size_t blocks = std::min(at_once, (count - first + kRowsPerTask - 1) / kRowsPerTask);
+    work.Run(blocks, [&](std::size_t b) {
+      made[b].clear();
+      const std::size_t end = std::min(count, first + (b + 1) * kRowsPerTask);
+      for (std::size_t i = first + b * kRowsPerTask; i < end; ++i) made[b] += row_of(i);
+    });
+    for (std::size_t b = 0; b < blocks; ++b) rows.Add(made[b]);
   }
   rows.Flush();
 }
 
-void WritePossible(const RecordFetcher& fetcher, ByteSink& sink) {
-  ListRows rows(sink);
-  std::uint32_t group = 0;
-  for (const PossiblePair& pair : fetcher.Found().result.possible) {
-    ++group;
-    const std::string words = PossibleWords(pair);
-    for (const std::uint32_t record : {pair.first, pair.second}) {
-      rows.Add(ListRow(fetcher, group, "", record, words));
-    }
+}  // namespace
+
+void WriteDuplicates(const RecordFetcher& fetcher, ByteSink& sink, std::size_t threads) {
+  const MatchCollector::Found& found = fetcher.Found();
+  std::vector<std::array<std::uint32_t, 2>> listed;  // group, record
+  for (std::uint32_t group = 1; group < found.members.size(); ++group) {
+    for (const std::uint32_t record : found.members[group]) listed.push_back({group, record});
   }
-  rows.Flush();
+  WriteList(listed.size(), [&](std::size_t i) {
+    const auto [group, record] = listed[i];
+    const MatchPlacement& place = found.result.records[record];
+    return ListRow(fetcher, group, place.kept ? "yes" : "no", record, RuleWords(place.rule));
+  }, sink, threads);
+}
+
+void WritePossible(const RecordFetcher& fetcher, ByteSink& sink, std::size_t threads) {
+  const std::vector<PossiblePair>& possible = fetcher.Found().result.possible;
+  WriteList(2 * possible.size(), [&](std::size_t i) {
+    const PossiblePair& pair = possible[i / 2];
+    return ListRow(fetcher, static_cast<std::uint32_t>(i / 2 + 1), "", i % 2 == 0 ? pair.first : pair.second,
+                   PossibleWords(pair));
+  }, sink, threads);
 }
 
 }  // namespace citeweld

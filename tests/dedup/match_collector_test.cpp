@@ -1,15 +1,21 @@
-// The first reading's collector of the search for duplicates: each
-// record's keys made where it is read, on the reading's threads or on this
-// one, handed on row by row or in blocks of rows, give what the matcher
-// gives for the same records taken one by one.
+// The search for duplicates around the reading: each record's keys made
+// where it is read, on the reading's threads or on this one, handed on row
+// by row or in blocks of rows, give what the matcher gives for the same
+// records taken one by one; the lists of groups and possible pairs are the
+// same bytes whatever the threads that make their rows.
 #include "conversion/duplicate_search.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "by_tag/chunked_reading.h"
+#include "dedup/labelled_set.h"
 #include "dedup/match_results.h"
+#include "fields/field_mapper.h"
+#include "files/input_file.h"
 
 namespace citeweld {
 namespace {
@@ -70,6 +76,44 @@ TEST(MatchCollectorTest, RowsMadeHereOrApartGiveWhatTheMatcherGives) {
     }
     EXPECT_EQ(found.first, (std::vector<std::uint32_t>{0, static_cast<std::uint32_t>(half),
                                                         static_cast<std::uint32_t>(records.size())}));
+  }
+}
+
+TEST(MatchCollectorTest, TheListsAreTheSameBytesWhateverTheThreads) {
+  const TagLayout layout = LayoutFromColumns(4, 7, "TY");
+  std::vector<InputFile> files;
+  std::vector<DownloadPlan> plans;
+  for (const char* name : {"stroke-a.ris", "stroke-b.ris"}) {
+    files.push_back(InputFile::OpenNamed(LabelledSetFolder() + "/" + name));
+    DownloadPlan plan;
+    plan.layout = layout;
+    plans.push_back(plan.For({FindNamedField("id"), FindNamedField("title")}, name));
+  }
+  MatchCollector collector;
+  std::vector<DedupDownload> downloads;
+  for (std::size_t d = 0; d < files.size(); ++d) {
+    const DownloadPlan match = plans[d].For(MatchFields(), "match");
+    collector.Writer().SetMapper(std::make_unique<FieldMapper>(*match.fields));
+    const FileRanges ranges(files[d]);
+    ReadInChunks(ranges, 0, files[d].BytesLeft(), match.layout, match.tags, collector.Writer());
+    collector.EndDownload();
+    downloads.push_back({d == 0 ? "stroke-a.ris" : "stroke-b.ris", &files[d], &plans[d]});
+  }
+  const MatchCollector::Found found = collector.Finish();
+  const RecordFetcher fetcher(downloads, found);
+  MemorySink duplicates_alone, possible_alone;
+  WriteDuplicates(fetcher, duplicates_alone, 1);
+  WritePossible(fetcher, possible_alone, 1);
+  // Rows of several blocks, so that several threads make them.
+  EXPECT_GT(std::count(duplicates_alone.Data().begin(), duplicates_alone.Data().end(), '\n'), 500);
+  EXPECT_GT(std::count(possible_alone.Data().begin(), possible_alone.Data().end(), '\n'), 2);
+  EXPECT_TRUE(duplicates_alone.Data().starts_with("group,kept,download,record,id,title,year,doi,rule\r\n"));
+  for (const std::size_t threads : {2u, 0u}) {
+    MemorySink duplicates, possible;
+    WriteDuplicates(fetcher, duplicates, threads);
+    WritePossible(fetcher, possible, threads);
+    EXPECT_EQ(duplicates.Data(), duplicates_alone.Data()) << threads << " threads";
+    EXPECT_EQ(possible.Data(), possible_alone.Data()) << threads << " threads";
   }
 }
 
