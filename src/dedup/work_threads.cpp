@@ -1,5 +1,6 @@
 // The one place where the matcher starts threads: WorkThreads, for the
-// judging of the records once all are in (DuplicateMatcher::Finish).
+// judging of the records once all are in (DuplicateMatcher::Finish), and
+// for the rows of the lists of duplicates (conversion/duplicate_search.cpp).
 #include "dedup/work_threads.h"
 
 #include <algorithm>

@@ -11,8 +11,9 @@
 
 namespace citeweld {
 
-/// The threads that judge the records once all are in: started once, they
-/// run batches of numbered tasks, this thread among them. Each task writes
+/// The threads that judge the records once all are in (and make the rows of
+/// the lists of duplicates): started once, they run batches of numbered
+/// tasks, this thread among them. Each task writes
 /// only what is its own, so that what a batch makes never depends on which
 /// thread ran which task, or on how many there were.
 class WorkThreads {
