@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dedup/duplicate_matcher.h"
+#include "dedup/work_threads.h"
 
 namespace citeweld {
 namespace {
@@ -99,6 +100,29 @@ void Vary(Work& work, Random& random) {
   if (random.Chance(0.1)) work.pages.clear();
   if (random.Chance(0.05)) work.volume.clear();
   if (random.Chance(0.05)) work.year = std::to_string(std::stoi(work.year) + 1);
+}
+
+// A digest of everything a result holds, to tell two results apart.
+std::uint64_t Digest(const MatchResult& result) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  const auto add = [&hash](std::uint64_t value) {
+    hash ^= value;
+    hash *= 0x100000001B3u;
+  };
+  for (const MatchPlacement& p : result.records) {
+    add(p.group);
+    add(p.kept);
+    add(static_cast<std::uint64_t>(p.rule));
+  }
+  for (const PossiblePair& p : result.possible) {
+    add(p.first);
+    add(p.second);
+    add(static_cast<std::uint64_t>(p.rule));
+    add(static_cast<std::uint64_t>(p.obstacle));
+  }
+  add(result.groups);
+  for (const std::uint64_t removed : result.removed_by_rule) add(removed);
+  return hash;
 }
 
 std::size_t PeakKiB() {
@@ -210,6 +234,19 @@ int Run(std::size_t records, double share) {
     for (std::size_t i = 0; i < records; ++i) made.Next(record);
   }
   const double make = Seconds(making);
+  // The keys alone, as the command line's reading threads make them.
+  const auto keying = std::chrono::steady_clock::now();
+  {
+    Records made(share);
+    MatchKeyMaker maker;
+    std::string keys;
+    for (std::size_t i = 0; i < records; ++i) {
+      made.Next(record);
+      keys.clear();
+      maker.Append(record, keys);
+    }
+  }
+  const double key = Seconds(keying) - make;
   std::vector<std::uint32_t> work_of;  // the truth, 4 bytes a record
   work_of.reserve(records);
   Records made(share);
@@ -226,6 +263,21 @@ int Run(std::size_t records, double share) {
   const MatchResult result = matcher.Finish();
   const double finish = Seconds(finishing);
   const std::size_t peak = PeakKiB();
+  // The one-thread fallback: the same result, in its own time.
+  double alone = 0;
+  bool same = false;
+  {
+    DuplicateMatcher one(1);
+    Records again(share);
+    for (std::size_t i = 0; i < records; ++i) {
+      again.Next(record);
+      one.Add(record);
+    }
+    const auto finishing_alone = std::chrono::steady_clock::now();
+    const MatchResult result_alone = one.Finish();
+    alone = Seconds(finishing_alone);
+    same = Digest(result_alone) == Digest(result);
+  }
 
   // Scored as score-duplicates scores a table, against the true works.
   std::vector<std::uint32_t> copies(works, 0), kept(works, 0);
@@ -245,9 +297,12 @@ int Run(std::size_t records, double share) {
   }
   std::printf("records %zu (%u works, %.1f%% duplicates)\n", records, works,
               100.0 * static_cast<double>(records - works) / static_cast<double>(records));
-  std::printf("  adding     %7.3f s  %6.0f ns a record (making them, %.3f s, not counted)\n", adding,
-              adding * 1e9 / static_cast<double>(records), make);
-  std::printf("  finishing  %7.3f s  %6.0f ns a record\n", finish, finish * 1e9 / static_cast<double>(records));
+  const double n = static_cast<double>(records);
+  std::printf("  adding     %7.3f s  %6.0f ns a record (making them, %.3f s, not counted): keys made %.0f ns,"
+              " taken %.0f ns\n",
+              adding, adding * 1e9 / n, make, key * 1e9 / n, (adding - key) * 1e9 / n);
+  std::printf("  finishing  %7.3f s  %6.0f ns a record, on %zu threads; on one %.3f s, %s result\n", finish,
+              finish * 1e9 / n, MatcherThreads(0), alone, same ? "the same" : "ANOTHER");
   std::printf("  kept       %7.1f MiB  %6.1f bytes a record (at most %zu)\n",
               static_cast<double>(matcher.KeptBytes()) / 1048576.0,
               static_cast<double>(matcher.KeptBytes()) / static_cast<double>(records), DuplicateMatcher::kBytesPerRecord);
@@ -257,7 +312,8 @@ int Run(std::size_t records, double share) {
   std::printf("  groups %u, possible pairs %zu; against the works: TP %llu FP %llu FN %llu\n", result.groups,
               result.possible.size(), static_cast<unsigned long long>(tp), static_cast<unsigned long long>(fp),
               static_cast<unsigned long long>(fn));
-  return 0;
+  std::printf("  digest %016llx\n", static_cast<unsigned long long>(Digest(result)));
+  return same ? 0 : 1;
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // The search for duplicates around the reading of the downloads: the
-// match fields of every record, the records read again where they stand,
-// the rows left out or filled, and the lists of groups and possible pairs.
+// keys of every record, made from its match fields on the reading's threads
+// (by_tag/chunked_reading.cpp), the groups found on the matcher's
+// (dedup/work_threads.cpp), the records read again where they stand, the
+// rows left out or filled, and the lists of groups and possible pairs, whose
+// rows are made on the matcher's work threads too.
 #include "conversion/duplicate_search.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <cstring>
 
 #include "by_tag/tag_reader.h"
+#include "dedup/work_threads.h"
 #include "engine/text_reader.h"
 #include "fields/field_mapper.h"
 #include "files/message_words.h"
@@ -13,28 +20,22 @@
 namespace citeweld {
 namespace {
 
-// The match fields, in the order of a match row.
+// The match fields, in the order of MatchFields().
 constexpr const char* kMatchFields[] = {"id",     "title", "authors", "year", "source", "volume",
                                         "issue",  "pages", "doi",     "pmid", "type",   "format"};
 constexpr std::size_t kMatchFieldCount = std::size(kMatchFields);
-constexpr char kFieldEnd = '\x1f';
-constexpr char kRowEnd = '\x1e';
+constexpr std::size_t kOffsetBytes = sizeof(std::uint64_t);
 
-// A number of a match row, written by this file's own rows.
-std::uint64_t Number(std::string_view digits) {
-  std::uint64_t n = 0;
-  for (const char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  return n;
+// The bytes of the match row at the start of `bytes` (its offset and its
+// keys), or 0 when `bytes` is too short to tell.
+std::size_t RowSize(std::string_view bytes) {
+  if (bytes.size() < kOffsetBytes) return 0;
+  const std::size_t keys = MatchKeysSize(bytes.substr(kOffsetBytes));
+  return keys == 0 ? 0 : kOffsetBytes + keys;
 }
 
-// A value in a match row: the two bytes that end fields and rows become blanks.
-void AppendField(std::string& row, std::string_view text) {
-  for (const char c : text) row += c == kFieldEnd || c == kRowEnd ? ' ' : c;
-  row += kFieldEnd;
-}
-
-// One match row per record: its offset, its first author and number of
-// authors, and the other match fields.
+// One match row per record: its offset, then its keys for the matcher
+// (MatchKeyMaker), made where the record is read, on the reading's threads.
 class MatchRowWriter : public RecordWriter {
  public:
   explicit MatchRowWriter(ByteSink& sink) : RecordWriter(sink, Names(), "; ") {}
@@ -44,21 +45,42 @@ class MatchRowWriter : public RecordWriter {
     if (mapped == nullptr) return;
     const TaggedRecord& record = *mapped;
     Gather(record);
-    std::string& row = BeginRow();
-    row += std::to_string(record.offset);
-    row += kFieldEnd;
+    // Each field's first value, the first author's as it is, the others as
+    // valid UTF-8; the bytes that once ended fields and rows as blanks.
+    std::size_t starts[kMatchFieldCount + 1];
+    fields_.clear();
     for (std::size_t f = 0; f < kMatchFieldCount; ++f) {
       const auto& values = Values(f);
-      std::string_view text = values.empty() ? std::string_view() : record.Text(record.values[values.front()]);
-      if (f == 2) {
-        AppendField(row, text);  // the first author
-        row += std::to_string(values.size());
-        row += kFieldEnd;
-        continue;
+      const std::string_view text = values.empty() ? std::string_view() : record.Text(record.values[values.front()]);
+      starts[f] = fields_.size();
+      fields_.append(f == 2 ? text : Valid(text, f));
+      for (std::size_t i = starts[f]; i < fields_.size(); ++i) {
+        if (fields_[i] == '\x1f' || fields_[i] == '\x1e') fields_[i] = ' ';
       }
-      AppendField(row, Valid(text, f));
+      if (f == 2) authors_ = values.size();
     }
-    row.back() = kRowEnd;
+    starts[kMatchFieldCount] = fields_.size();
+    const auto field = [&](std::size_t f) {
+      return std::string_view(fields_).substr(starts[f], starts[f + 1] - starts[f]);
+    };
+    MatchRecord match;
+    match.id = field(0);
+    match.title = field(1);
+    match.first_author = field(2);
+    match.authors = authors_;
+    match.year = field(3);
+    match.source = field(4);
+    match.volume = field(5);
+    match.issue = field(6);
+    match.pages = field(7);
+    match.doi = field(8);
+    match.pmid = field(9);
+    match.type = field(10);
+    match.format = field(11);
+    std::string& row = BeginRow();
+    const std::uint64_t offset = record.offset;
+    row.append(reinterpret_cast<const char*>(&offset), kOffsetBytes);
+    maker_.Append(match, row);
     EndRow();
   }
   std::unique_ptr<RecordWriter> RowsInto(std::string& rows) const override {
@@ -67,6 +89,9 @@ class MatchRowWriter : public RecordWriter {
 
  private:
   static std::vector<std::string> Names() { return {std::begin(kMatchFields), std::end(kMatchFields)}; }
+  MatchKeyMaker maker_;
+  std::string fields_;  // the record's match fields, one after another
+  std::size_t authors_ = 0;
 };
 
 }  // namespace
@@ -77,26 +102,33 @@ std::vector<const NamedField*> MatchFields() {
   return fields;
 }
 
-// Takes match rows as they are written, whole or in pieces, and hands each
-// record to the matcher.
+// Takes match rows as they are written, whole or in pieces, in input
+// order, and hands each record's keys to the matcher.
 class MatchCollector::Sink : public ByteSink {
  public:
+  explicit Sink(std::size_t threads) : matcher(threads) {}
   void Write(const char* data, std::size_t size) override {
     std::string_view bytes(data, size);
-    while (!bytes.empty()) {
-      const std::size_t end = bytes.find(kRowEnd);
-      if (end == std::string_view::npos) {
-        carry_.append(bytes);
-        return;
-      }
-      if (carry_.empty()) {
-        Take(bytes.substr(0, end));
-      } else {
-        carry_.append(bytes.substr(0, end));
+    // A row begun in an earlier piece: first what it lacks.
+    while (!carry_.empty() && !bytes.empty()) {
+      const std::size_t known = RowSize(carry_);
+      const std::size_t wanted = (known == 0 ? kOffsetBytes + sizeof(RecordKeys) : known) - carry_.size();
+      const std::size_t n = std::min(wanted, bytes.size());
+      carry_.append(bytes.substr(0, n));
+      bytes.remove_prefix(n);
+      if (RowSize(carry_) == carry_.size()) {
         Take(carry_);
         carry_.clear();
       }
-      bytes.remove_prefix(end + 1);
+    }
+    while (!bytes.empty()) {
+      const std::size_t row = RowSize(bytes);
+      if (row == 0 || row > bytes.size()) {
+        carry_.assign(bytes);
+        return;
+      }
+      Take(bytes.substr(0, row));
+      bytes.remove_prefix(row);
     }
   }
   DuplicateMatcher matcher;
@@ -104,34 +136,16 @@ class MatchCollector::Sink : public ByteSink {
 
  private:
   void Take(std::string_view row) {
-    std::string_view fields[kMatchFieldCount + 2];
-    for (std::size_t f = 0; f < std::size(fields); ++f) {
-      const std::size_t end = row.find(kFieldEnd);
-      fields[f] = row.substr(0, end);
-      row = end == std::string_view::npos ? std::string_view() : row.substr(end + 1);
-    }
-    offsets.push_back(Number(fields[0]));
-    MatchRecord record;
-    record.id = fields[1];
-    record.title = fields[2];
-    record.first_author = fields[3];
-    record.authors = static_cast<std::size_t>(Number(fields[4]));
-    record.year = fields[5];
-    record.source = fields[6];
-    record.volume = fields[7];
-    record.issue = fields[8];
-    record.pages = fields[9];
-    record.doi = fields[10];
-    record.pmid = fields[11];
-    record.type = fields[12];
-    record.format = fields[13];
-    matcher.Add(record);
+    std::uint64_t offset;
+    std::memcpy(&offset, row.data(), kOffsetBytes);
+    offsets.push_back(offset);
+    matcher.Take(row.substr(kOffsetBytes));
   }
   std::string carry_;
 };
 
-MatchCollector::MatchCollector()
-    : sink_(std::make_unique<Sink>()), writer_(std::make_unique<MatchRowWriter>(*sink_)) {
+MatchCollector::MatchCollector(std::size_t threads)
+    : sink_(std::make_unique<Sink>(threads)), writer_(std::make_unique<MatchRowWriter>(*sink_)) {
   first_.push_back(0);
 }
 
@@ -165,6 +179,7 @@ RecordFetcher::RecordFetcher(std::vector<DedupDownload> downloads, const MatchCo
   std::vector<const NamedField*> listed;
   for (const char* name : {"id", "title", "year", "doi"}) listed.push_back(FindNamedField(name));
   for (const DedupDownload& d : downloads_) {
+    ends_.push_back(d.file->Position() + d.file->BytesLeft());
     listed_.push_back(MakeFieldPlan(d.plan->layout, listed, d.name));
     // Read with the written plan's tags, so that one reading serves both.
     for (const std::string& tag : d.plan->tags) {
@@ -181,8 +196,8 @@ void RecordFetcher::Fetch(std::uint32_t record, Fields which, TaggedRecord& scra
   const std::size_t d = found_.Download(record);
   const DedupDownload& download = downloads_[d];
   const std::uint64_t at = found_.offsets[record];
-  FileRange range(*download.file, at, at + download.file->BytesLeft() + download.file->Position());
-  TextReader text(range, std::size_t{64} << 10);
+  FileRange range(*download.file, at, ends_[d]);
+  TextReader text(range, std::size_t{4} << 10);
   const FieldPlan& plan = which == Fields::kWritten ? *download.plan->fields : listed_[d];
   TagReader reader(text, download.plan->layout, plan.tags);
   scratch = TaggedRecord();
@@ -298,31 +313,52 @@ class ListRows {
   std::string rows_;
 };
 
-}  // namespace
+// Rows of a list that one task makes.
+constexpr std::size_t kRowsPerTask = 256;
 
-void WriteDuplicates(const RecordFetcher& fetcher, ByteSink& sink) {
+// Writes a list: its header, then rows 0 to count - 1 (`row_of`, called on
+// any thread), made in blocks side by side on the matcher's work threads and
+// written in order.
+void WriteList(std::size_t count, const std::function<std::string(std::size_t)>& row_of, ByteSink& sink,
+               std::size_t threads) {
   ListRows rows(sink);
-  const MatchCollector::Found& found = fetcher.Found();
-  for (std::uint32_t group = 1; group < found.members.size(); ++group) {
-    for (const std::uint32_t record : found.members[group]) {
-      const MatchPlacement& place = found.result.records[record];
-      rows.Add(ListRow(fetcher, group, place.kept ? "yes" : "no", record, RuleWords(place.rule)));
-    }
+  WorkThreads work(count > kRowsPerTask ? threads : 1);
+  const std::size_t at_once = work.Size() * 4;
+  std::vector<std::string> made(at_once);
+  for (std::size_t first = 0; first < count; first += at_once * kRowsPerTask) {
+    const std::size_t blocks = std::min(at_once, (count - first + kRowsPerTask - 1) / kRowsPerTask);
+    work.Run(blocks, [&](std::size_t b) {
+      made[b].clear();
+      const std::size_t end = std::min(count, first + (b + 1) * kRowsPerTask);
+      for (std::size_t i = first + b * kRowsPerTask; i < end; ++i) made[b] += row_of(i);
+    });
+    for (std::size_t b = 0; b < blocks; ++b) rows.Add(made[b]);
   }
   rows.Flush();
 }
 
-void WritePossible(const RecordFetcher& fetcher, ByteSink& sink) {
-  ListRows rows(sink);
-  std::uint32_t group = 0;
-  for (const PossiblePair& pair : fetcher.Found().result.possible) {
-    ++group;
-    const std::string words = PossibleWords(pair);
-    for (const std::uint32_t record : {pair.first, pair.second}) {
-      rows.Add(ListRow(fetcher, group, "", record, words));
-    }
+}  // namespace
+
+void WriteDuplicates(const RecordFetcher& fetcher, ByteSink& sink, std::size_t threads) {
+  const MatchCollector::Found& found = fetcher.Found();
+  std::vector<std::array<std::uint32_t, 2>> listed;  // group, record
+  for (std::uint32_t group = 1; group < found.members.size(); ++group) {
+    for (const std::uint32_t record : found.members[group]) listed.push_back({group, record});
   }
-  rows.Flush();
+  WriteList(listed.size(), [&](std::size_t i) {
+    const auto [group, record] = listed[i];
+    const MatchPlacement& place = found.result.records[record];
+    return ListRow(fetcher, group, place.kept ? "yes" : "no", record, RuleWords(place.rule));
+  }, sink, threads);
+}
+
+void WritePossible(const RecordFetcher& fetcher, ByteSink& sink, std::size_t threads) {
+  const std::vector<PossiblePair>& possible = fetcher.Found().result.possible;
+  WriteList(2 * possible.size(), [&](std::size_t i) {
+    const PossiblePair& pair = possible[i / 2];
+    return ListRow(fetcher, static_cast<std::uint32_t>(i / 2 + 1), "", i % 2 == 0 ? pair.first : pair.second,
+                   PossibleWords(pair));
+  }, sink, threads);
 }
 
 }  // namespace citeweld

@@ -26,12 +26,15 @@ struct DedupDownload {
 /// The named fields the matcher compares, as a plan asks for them.
 std::vector<const NamedField*> MatchFields();
 
-/// The first reading of the downloads: each record's match fields, made
-/// into rows (side by side, by RowsInto writers) and taken by the matcher
-/// in order, with the offset of each record.
+/// The first reading of the downloads: each record's keys for the matcher,
+/// made from its match fields into rows (side by side, by RowsInto
+/// writers) and taken by the matcher in order, with the offset of each
+/// record.
 class MatchCollector {
  public:
-  MatchCollector();
+  /// `threads`: the matcher's (DuplicateMatcher), 0 for one per hardware
+  /// thread.
+  explicit MatchCollector(std::size_t threads = 0);
   ~MatchCollector();
   /// The writer to read each download into, in turn (its mapper set to
   /// the download's plan of MatchFields()).
@@ -74,6 +77,7 @@ class RecordFetcher {
  private:
   std::vector<DedupDownload> downloads_;
   std::vector<FieldPlan> listed_;  // per download, the plan of the lists' fields
+  std::vector<std::uint64_t> ends_;  // per download, where it ends in its file
   const MatchCollector::Found& found_;
 };
 
@@ -101,10 +105,12 @@ class DedupMapper : public RecordMapper {
 
 /// The records in groups of two or more, one CSV row each (RFC 4180, a
 /// header), by group: group,kept,download,record,id,title,year,doi,rule.
-void WriteDuplicates(const RecordFetcher& fetcher, ByteSink& sink);
+/// The rows are made on `threads` (WorkThreads; 0: one per hardware
+/// thread), the same bytes whatever their number.
+void WriteDuplicates(const RecordFetcher& fetcher, ByteSink& sink, std::size_t threads = 0);
 /// The pairs that look alike but were not merged, each a group of its own
 /// with `kept` empty, the same columns, `rule` what they nearly met and
-/// what kept them apart.
-void WritePossible(const RecordFetcher& fetcher, ByteSink& sink);
+/// what kept them apart; made as WriteDuplicates makes its rows.
+void WritePossible(const RecordFetcher& fetcher, ByteSink& sink, std::size_t threads = 0);
 
 }  // namespace citeweld

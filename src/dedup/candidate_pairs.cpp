@@ -1,11 +1,11 @@
 #include "dedup/candidate_pairs.h"
 
 #include <algorithm>
-#include <string>
+#include <string_view>
 #include <tuple>
-#include <vector>
 
 #include "dedup/key_hash.h"
+#include "dedup/sorted_parts.h"
 
 namespace citeweld {
 namespace {
@@ -25,110 +25,74 @@ std::uint64_t PlaceKey(const RecordKeys& keys) {
   return MixBits(hash) | 1;
 }
 
-struct KeyEntry {
-  std::uint64_t key;
-  std::uint32_t order;  // AuthorYear
-  std::uint32_t record;
-  bool operator<(const KeyEntry& other) const {
-    return std::tie(key, order, record) < std::tie(other.key, other.order, other.record);
+// The key of one kind (order 1 to 5) a record shares, or 0.
+std::uint64_t KeyOfOrder(const RecordKeys& keys, int order) {
+  switch (order) {
+    case 1: return keys.doi;
+    case 2: return keys.pmid;
+    case 3: return keys.accession;
+    case 4: return keys.Generic() ? 0 : keys.title_ending;
+    default: return PlaceKey(keys);
   }
-};
+}
 
-// The bytes neighbours in the order of titles share at least to be paired.
-constexpr std::size_t kSharedStart = 8;
-
-// A title's first eight bytes as a number that sorts as they do.
-std::uint64_t Head(std::string_view words) {
+// Eight bytes of a title from `at` as a number that sorts as they do.
+std::uint64_t Head(std::string_view words, std::size_t at) {
   std::uint64_t head = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
+  for (std::size_t i = at; i < at + 8; ++i) {
     head = (head << 8) | (i < words.size() ? static_cast<unsigned char>(words[i]) : 0u);
   }
   return head;
 }
 
-// True when two heads agree on their first `bytes` (0 to 8).
-bool SameStart(std::uint64_t a, std::uint64_t b, std::size_t bytes) {
-  return bytes == 0 || (a ^ b) >> (8 * (8 - bytes)) == 0;
-}
-
-void TitleNeighbours(const RecordStore& store, const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
-  struct Entry {
-    std::uint64_t head;
-    std::uint32_t record;
-  };
-  std::vector<Entry> order;
-  order.reserve(store.Size());
-  for (std::uint32_t i = 0; i < store.Size(); ++i) {
-    if (store[i].HasTitle() && !store[i].Generic()) order.push_back({Head(store.Title(i)), i});
-  }
-  std::sort(order.begin(), order.end(), [&](const Entry& x, const Entry& y) {
-    if (x.head != y.head) return x.head < y.head;
-    const std::string_view a = store.Title(x.record);
-    const std::string_view b = store.Title(y.record);
-    if (a != b) return a < b;
-    const std::uint32_t ax = AuthorYear(store[x.record]);
-    const std::uint32_t ay = AuthorYear(store[y.record]);
-    return ax != ay ? ax < ay : x.record < y.record;
-  });
-  // Titles that part within their first bytes are alike, if at all, at
-  // their end, which the key of their last words finds; past the first such
-  // neighbour, the titles after it part as early.
-  for (std::size_t p = 0; p < order.size(); ++p) {
-    const std::string_view title = store.Title(order[p].record);
-    for (std::size_t q = p + 1; q < order.size() && q <= p + kCandidateWindow; ++q) {
-      const std::string_view next = store.Title(order[q].record);
-      const std::size_t shared = std::min({title.size(), next.size(), kSharedStart});
-      if (!SameStart(order[p].head, order[q].head, shared)) break;
-      visit(std::min(order[p].record, order[q].record), std::max(order[p].record, order[q].record));
-    }
-  }
-}
-
-// The key of one kind a record has for SharedKeys, or 0.
-std::uint64_t KeyOfKind(const RecordKeys& keys, int kind) {
-  switch (kind) {
-    case 0: return keys.doi;
-    case 1: return keys.pmid;
-    case 2: return keys.accession;
-    case 3: return keys.Generic() ? 0 : keys.title_ending;
-    default: return PlaceKey(keys);
-  }
-}
-
-void SharedKeys(const RecordStore& store, int kind, const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
-  std::vector<KeyEntry> entries;
-  {
-    std::size_t count = 0;
-    for (std::uint32_t i = 0; i < store.Size(); ++i) count += KeyOfKind(store[i], kind) != 0 ? 1 : 0;
-    entries.clear();
-    entries.reserve(count);
-    for (std::uint32_t i = 0; i < store.Size(); ++i) {
-      const std::uint64_t key = KeyOfKind(store[i], kind);
-      if (key != 0) entries.push_back({key, AuthorYear(store[i]), i});
-    }
-    std::sort(entries.begin(), entries.end());
-    for (std::size_t run = 0; run < entries.size();) {
-      std::size_t end = run + 1;
-      while (end < entries.size() && entries[end].key == entries[run].key) ++end;
-      for (std::size_t p = run; p < end; ++p) {
-        for (std::size_t q = p + 1; q < end && q <= p + kCandidateWindow; ++q) {
-          visit(std::min(entries[p].record, entries[q].record), std::max(entries[p].record, entries[q].record));
-        }
-      }
-      run = end;
-    }
-  }
-}
+// Entries visited by one task, at most.
+constexpr std::size_t kPartEntries = 4096;
 
 }  // namespace
 
-void ForEachCandidatePair(const RecordStore& store, int order,
-                          const std::function<void(std::uint32_t, std::uint32_t)>& visit) {
-  if (order == 0) {
-    TitleNeighbours(store, visit);
-  } else {
-    SharedKeys(store, order - 1, visit);
-  }
+CandidateOrder::CandidateOrder(const RecordStore& store, int order, WorkThreads& threads)
+    : store_(store), titles_(order == 0) {
+  Gather(store, order, threads);
+  const std::size_t parts = std::max<std::size_t>((entries_.size() + kPartEntries - 1) / kPartEntries, 1);
+  for (std::size_t p = 0; p <= parts; ++p) bounds_.push_back(entries_.size() * p / parts);
+}
+
+// The entries of the order's records, gathered and sorted in parts of the
+// records side by side, then merged. Titles sort by their kept words (the first sixteen
+// bytes as numbers, which sort as the words do), keys by their value;
+// then both by first author and year, then input order.
+void CandidateOrder::Gather(const RecordStore& store, int order, WorkThreads& threads) {
+  const auto less = [this](const Entry& x, const Entry& y) {
+    if (x.key != y.key) return x.key < y.key;
+    if (x.more != y.more) return x.more < y.more;
+    if (titles_) {
+      const std::string_view a = store_.Title(x.record);
+      const std::string_view b = store_.Title(y.record);
+      if (a != b) return a < b;
+    }
+    return std::tie(x.author_year, x.record) < std::tie(y.author_year, y.record);
+  };
+  const std::size_t n = store.Size();
+  const std::size_t parts = std::min(threads.Size(), std::max<std::size_t>(n / kLeastPart, 1));
+  std::vector<Items<Entry>> gathered(parts);
+  threads.Run(parts, [&](std::size_t p) {
+    Items<Entry>& entries = gathered[p];
+    const std::uint32_t begin = static_cast<std::uint32_t>(n * p / parts);
+    const std::uint32_t end = static_cast<std::uint32_t>(n * (p + 1) / parts);
+    entries.reserve(end - begin);  // no more than one entry a record, however many have a key
+    for (std::uint32_t i = begin; i < end; ++i) {
+      const RecordKeys& keys = store[i];
+      if (titles_) {
+        if (!keys.HasTitle() || keys.Generic()) continue;
+        const std::string_view words = store.Title(i);
+        entries.push_back({Head(words, 0), Head(words, 8), AuthorYear(keys), i});
+      } else if (const std::uint64_t key = KeyOfOrder(keys, order); key != 0) {
+        entries.push_back({key, 0, AuthorYear(keys), i});
+      }
+    }
+    std::sort(entries.begin(), entries.end(), less);
+  });
+  entries_ = MergeSortedParts(gathered, less, threads);
 }
 
 }  // namespace citeweld

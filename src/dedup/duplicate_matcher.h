@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "dedup/match_keys.h"
 #include "dedup/match_record.h"
 #include "dedup/match_rule.h"
 #include "dedup/record_keys.h"
@@ -46,21 +48,33 @@ struct MatchResult {
 /// Finds the records that are the same work across downloads. Takes the
 /// records one at a time, in input order (the downloads in the order given,
 /// each in file order), keeps at most kBytesPerRecord of each, and finds the
-/// groups once all are in. Knows nothing of files or options.
+/// groups once all are in. A record's keys can be made apart from the
+/// matcher, on any thread (MatchKeyMaker), and taken in order (Take): Add
+/// does both. Knows nothing of files or options.
 class DuplicateMatcher {
  public:
   static_assert(sizeof(RecordKeys) + RecordKeys::kTitleBytes <= 240, "the README states 240 bytes a record");
   /// The most the matcher keeps per record while records come in: its
   /// keys and up to RecordKeys::kTitleBytes of its title's words.
   static constexpr std::size_t kBytesPerRecord = sizeof(RecordKeys) + RecordKeys::kTitleBytes;
-  /// What Finish needs besides, at most, per record (the order of one key,
-  /// or the groups and the placements) and per pair that matches or nearly
-  /// does (the pair, and room to merge the pairs of two orders).
-  static constexpr std::size_t kFinishBytesPerRecord = 24;
-  static constexpr std::size_t kFinishBytesPerPair = 24;
+  /// What Finish needs besides, at most, per record (one order's entries
+  /// and room to merge their sorted parts; later the groups, each record's
+  /// group and its placement) and per pair that matches or nearly does (the
+  /// pairs, an order's pairs with their room to grow, and room to merge
+  /// them).
+  static constexpr std::size_t kFinishBytesPerRecord = 48;
+  static constexpr std::size_t kFinishBytesPerPair = 48;
+
+  /// A matcher whose Finish judges on `threads` threads (0: one per
+  /// hardware thread, at most WorkThreads::kMaxThreads; 1: the calling
+  /// thread alone). The result is the same whatever their number.
+  explicit DuplicateMatcher(std::size_t threads = 0);
 
   /// Takes the next record; its views need not outlive the call.
   void Add(const MatchRecord& record);
+  /// Takes the next record's keys from the start of `bytes`, as a
+  /// MatchKeyMaker appended them; returns their size (MatchKeysSize).
+  std::size_t Take(std::string_view bytes);
   /// The records taken so far.
   std::size_t Size() const { return store_.Size(); }
   /// The bytes held for the records so far.
@@ -71,8 +85,10 @@ class DuplicateMatcher {
   MatchResult Finish() const;
 
  private:
+  std::size_t threads_;
   RecordStore store_;
-  TitleKey title_;  // room for the next title's words
+  MatchKeyMaker maker_;  // for Add
+  std::string keys_;     // the keys Add made
 };
 
 }  // namespace citeweld

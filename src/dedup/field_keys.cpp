@@ -172,14 +172,15 @@ std::uint8_t WorkKinds(std::string_view type, std::string_view format) {
   if (code == "thes") return kinds | kThesis;
   if (code == "rprt" || code == "report") return kinds | kReport;
   if (format == "wos" && code.size() == 1) return code == "j" ? kJournalArticle : code == "b" ? kBook : 0;
-  // Appended in turn: GCC 12 at -O3 warns falsely (-Wrestrict) on a
-  // literal added to a temporary string.
-  std::string words(" ");
-  words.append(Folded(type)).append(" ");
+  std::string words(1, ' ');
+  FoldText(type, words);
+  words += ' ';
+  // The word with a blank either side.
   const auto has = [&](std::string_view word) {
-    std::string blanked(" ");
-    blanked.append(word).append(" ");
-    return words.find(blanked) != std::string::npos;
+    for (std::size_t at = words.find(word); at != std::string::npos; at = words.find(word, at + 1)) {
+      if (words[at - 1] == ' ' && words[at + word.size()] == ' ') return true;
+    }
+    return false;
   };
   if (has("journal") || has("article") || has("review") || has("letter") || has("editorial") ||
       has("comment") || has("note")) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace citeweld {
@@ -37,8 +38,12 @@ void RecordStore::Add(RecordKeys keys, std::string_view words) {
   } else {
     Keep(keys, words);
   }
-  if (size_ % kPageRecords == 0) pages_.push_back(std::make_unique<RecordKeys[]>(kPageRecords));
-  pages_.back()[size_ % kPageRecords] = keys;
+  if (size_ % kPageRecords == 0) {
+    // Room only: each record's keys are made in it as it comes.
+    Page page(static_cast<RecordKeys*>(::operator new(kPageRecords * sizeof(RecordKeys))));
+    pages_.push_back(std::move(page));
+  }
+  new (&pages_.back()[size_ % kPageRecords]) RecordKeys(keys);
   ++size_;
 }
 
@@ -47,7 +52,7 @@ void RecordStore::Keep(RecordKeys& keys, std::string_view words) {
     if (titles_.size() * kTitleBlock >= (std::size_t{1} << 32) - kTitleBlock) {
       throw std::length_error("too many records to match for duplicates");
     }
-    titles_.push_back(std::make_unique<char[]>(kTitleBlock));
+    titles_.push_back(std::make_unique_for_overwrite<char[]>(kTitleBlock));
     title_used_ = 0;
   }
   std::memcpy(titles_.back().get() + title_used_, words.data(), words.size());

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,13 @@ class RecordStore {
   }
   /// The kept words of a record's title.
   std::string_view Title(std::size_t index) const;
+  /// Asks the processor for a record's keys, soon to be read.
+  void Prefetch(std::size_t index) const { __builtin_prefetch(&(*this)[index]); }
+  /// Asks for the kept words of a record whose keys are at hand.
+  void PrefetchTitle(std::size_t index) const {
+    const RecordKeys& keys = (*this)[index];
+    if (keys.title_kept != 0) __builtin_prefetch(titles_[keys.title_at / kTitleBlock].get() + keys.title_at % kTitleBlock);
+  }
   /// The bytes the store holds.
   std::size_t Bytes() const;
 
@@ -67,7 +75,13 @@ class RecordStore {
   void Keep(RecordKeys& keys, std::string_view words);
   static constexpr std::size_t kPageRecords = 4096;
   static constexpr std::size_t kTitleBlock = std::size_t{1} << 20;
-  std::vector<std::unique_ptr<RecordKeys[]>> pages_;
+  // Pages of records' keys, each made only as its record comes (RecordKeys
+  // is trivially destroyed): no page is written twice.
+  struct FreePage {
+    void operator()(RecordKeys* page) const { ::operator delete(page); }
+  };
+  using Page = std::unique_ptr<RecordKeys[], FreePage>;
+  std::vector<Page> pages_;
   std::vector<std::unique_ptr<char[]>> titles_;
   std::size_t size_ = 0;
   std::size_t title_used_ = kTitleBlock;  // in the last block

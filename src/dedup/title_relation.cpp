@@ -74,30 +74,34 @@ bool WithinEdits(std::string_view a, std::string_view b, std::size_t edits) {
   if (b.size() - a.size() > edits) return false;
   if (a.empty()) return b.size() <= edits;
   // Edit distance within a band of `edits` either side of the diagonal;
-  // a cell just outside the band holds "more than edits".
+  // a cell just outside the band holds "more than edits". Two rows of
+  // counts of a byte each, taken in turn: more edits than bytes are as many.
   constexpr std::size_t kMax = RecordKeys::kTitleBytes;
+  edits = std::min(edits, kMax);
   const std::size_t over = edits + 1;
   const std::size_t n = std::min(a.size(), kMax);
   const std::size_t m = std::min(b.size(), kMax);
-  std::array<std::size_t, kMax + 2> previous{};
-  std::array<std::size_t, kMax + 2> current{};
-  for (std::size_t j = 0; j <= m; ++j) previous[j] = std::min(j, over);
+  std::array<std::array<std::uint8_t, kMax + 2>, 2> rows{};
+  std::uint8_t* previous = rows[0].data();
+  std::uint8_t* current = rows[1].data();
+  const auto cell = [](std::size_t value) { return static_cast<std::uint8_t>(value); };
+  for (std::size_t j = 0; j <= m; ++j) previous[j] = cell(std::min(j, over));
   for (std::size_t i = 1; i <= n; ++i) {
     const std::size_t low = i > edits ? i - edits : 0;
     const std::size_t high = std::min(m, i + edits);
     std::size_t best = over;
     if (low == 0) {
-      current[0] = std::min(i, over);
+      current[0] = cell(std::min(i, over));
       best = current[0];
     } else {
-      current[low - 1] = over;
+      current[low - 1] = cell(over);
     }
     for (std::size_t j = std::max<std::size_t>(low, 1); j <= high; ++j) {
-      const std::size_t change = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-      current[j] = std::min({change, previous[j] + 1, current[j - 1] + 1, over});
-      best = std::min(best, current[j]);
+      const std::size_t change = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0u : 1u);
+      current[j] = cell(std::min<std::size_t>({change, previous[j] + 1u, current[j - 1] + 1u, over}));
+      best = std::min<std::size_t>(best, current[j]);
     }
-    if (high < m) current[high + 1] = over;
+    if (high < m) current[high + 1] = cell(over);
     if (best > edits) return false;
     std::swap(previous, current);
   }

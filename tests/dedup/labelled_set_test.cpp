@@ -10,6 +10,7 @@
 
 #include "dedup/duplicate_matcher.h"
 #include "dedup/labelled_set.h"
+#include "dedup/match_results.h"
 
 namespace citeweld {
 namespace {
@@ -94,6 +95,15 @@ std::set<std::pair<std::string, std::set<std::string>>> GroupsOf(const std::vect
   std::set<std::pair<std::string, std::set<std::string>>> sets;
   for (auto& [number, group] : groups) sets.insert(group);
   return sets;
+}
+
+TEST(LabelledSetTest, OneThreadAndManyGiveTheSameResult) {
+  const LabelledSet set = ReadLabelledSet();
+  const MatchResult alone = MatchOn(1, set.records);
+  EXPECT_GT(alone.possible.size(), 0u);
+  for (const std::size_t threads : {2u, 5u, 16u}) {
+    EXPECT_EQ(FirstDifference(MatchOn(threads, set.records), alone), "") << threads << " threads";
+  }
 }
 
 TEST(LabelledSetTest, TheGroupsDoNotDependOnTheOrder) {
