@@ -1,6 +1,7 @@
 #include "survey/json_check.h"
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "files/file_names.h"
 
@@ -64,14 +65,15 @@ class Reader {
 
   void Object(std::vector<std::string>* keys, int depth) {
     ++at_;  // {
-    std::set<std::string> seen;
+    std::vector<std::string_view> seen;  // few keys: a list is quicker than a set
     if (Take('}')) return;
     while (ok_) {
       Blanks();
       if (Peek() != '"') return Fail("no key");
-      const std::string key = String();
-      if (!seen.insert(key).second) return Fail("the key \"" + key + "\" twice");
-      if (keys != nullptr) keys->push_back(key);
+      const std::string_view key = String();
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) return Fail("the key \"" + std::string(key) + "\" twice");
+      seen.push_back(key);
+      if (keys != nullptr) keys->emplace_back(key);
       if (!Take(':')) return Fail("no colon");
       Value(depth);
       if (Take('}')) return;
@@ -112,10 +114,9 @@ class Reader {
     return at_ > from;
   }
 
-  // The string's text, escapes as they are.
-  std::string String() {
-    ++at_;  // "
-    std::string out;
+  // The string's text between its quotes, escapes as they are.
+  std::string_view String() {
+    const std::size_t from = ++at_;  // past the "
     while (ok_) {
       if (at_ >= text_.size()) {
         Fail("a string without its end");
@@ -124,7 +125,7 @@ class Reader {
       const unsigned char c = static_cast<unsigned char>(text_[at_]);
       if (c == '"') {
         ++at_;
-        break;
+        return text_.substr(from, at_ - 1 - from);
       }
       if (c < 0x20) {
         Fail("a control character in a string");
@@ -137,10 +138,9 @@ class Reader {
             const char h = at_ + k < text_.size() ? text_[at_ + k] : '\0';
             if (!((h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F'))) {
               Fail("a bad \\u escape");
-              return out;
+              return text_.substr(from, at_ - from);
             }
           }
-          out.append(text_, at_, 6);
           at_ += 6;
           continue;
         }
@@ -148,7 +148,6 @@ class Reader {
           Fail("a bad escape");
           break;
         }
-        out.append(text_, at_, 2);
         at_ += 2;
         continue;
       }
@@ -157,10 +156,9 @@ class Reader {
         Fail("bytes that are not UTF-8");
         break;
       }
-      out.append(text_, at_, n);
       at_ += n;
     }
-    return out;
+    return text_.substr(from, std::min(at_, text_.size()) - from);
   }
 
   std::string_view text_;
