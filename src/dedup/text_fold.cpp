@@ -94,24 +94,6 @@ class Folder {
     return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
   }
 
-  static void Encode(std::uint32_t cp, std::string& to) {
-    if (cp < 0x80) {
-      to += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      to += static_cast<char>(0xC0 | (cp >> 6));
-      to += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      to += static_cast<char>(0xE0 | (cp >> 12));
-      to += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      to += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      to += static_cast<char>(0xF0 | (cp >> 18));
-      to += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      to += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      to += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   void Table(char entry) {
     if (entry == ' ') {
       Break();
@@ -141,11 +123,11 @@ class Folder {
     }
     std::string letter;
     if (cp >= 0x400 && cp <= 0x40F) {
-      Encode(cp + 0x50, letter);
+      AppendUtf8(letter, cp + 0x50);
     } else if (cp >= 0x410 && cp <= 0x42F) {
-      Encode(cp + 0x20, letter);
+      AppendUtf8(letter, cp + 0x20);
     } else if (bytes.empty()) {
-      Encode(cp, letter);
+      AppendUtf8(letter, cp);
     } else {
       letter = bytes;
     }

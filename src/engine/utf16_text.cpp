@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/file_names.h"
+
 namespace citeweld {
 namespace {
 
@@ -90,7 +92,7 @@ void Utf16Decoder::Decode(const unsigned char* bytes, std::size_t size) {
                                            : (std::uint32_t{bytes[i + 1]} << 8) | bytes[i];
     if (high_ != 0) {
       if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        Put(0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00));
+        AppendUtf8(out_, 0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00));
         high_ = 0;
         continue;
       }
@@ -102,7 +104,7 @@ void Utf16Decoder::Decode(const unsigned char* bytes, std::size_t size) {
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
       Replace();
     } else {
-      Put(unit);
+      AppendUtf8(out_, unit);
       if (unit == 0x1A) text_ended_ = true;  // a Ctrl-Z: what follows is not text
     }
   }
@@ -111,27 +113,10 @@ void Utf16Decoder::Decode(const unsigned char* bytes, std::size_t size) {
 // U+FFFD for broken UTF-16, counted while it is text: how far a reader
 // reads ahead of a Ctrl-Z changes nothing.
 void Utf16Decoder::Replace() {
-  Put(kReplacement);
+  AppendUtf8(out_, kReplacement);
   if (!text_ended_) ++replaced_;
 }
 
-void Utf16Decoder::Put(std::uint32_t c) {
-  if (c < 0x80) {
-    out_ += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out_ += static_cast<char>(0xC0 | (c >> 6));
-    out_ += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out_ += static_cast<char>(0xE0 | (c >> 12));
-    out_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out_ += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out_ += static_cast<char>(0xF0 | (c >> 18));
-    out_ += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out_ += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out_ += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::size_t TextSource::Head::Read(char* buffer, std::size_t size) {
   if (pos_ == bytes_.size()) return rest_.Read(buffer, size);

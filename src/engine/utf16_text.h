@@ -47,7 +47,6 @@ class Utf16Decoder : public ByteSource {
   bool Refill();
   void Replace();
   void Decode(const unsigned char* bytes, std::size_t size);
-  void Put(std::uint32_t code_point);
 
   ByteSource& source_;
   const bool big_endian_;
