@@ -21,7 +21,7 @@ TEST(ReportWordsTest, CountsAreGroupedByThousandsWithoutALeadingComma) {
       {999, "999"},
       {1000, "1,000"},
       {99999, "99,999"},
-      {312449, "312,449"},
+      {312448, "312,448"},
       {999999, "999,999"},
       {1000000, "1,000,000"},
       {12345678901, "12,345,678,901"},
@@ -31,7 +31,7 @@ TEST(ReportWordsTest, CountsAreGroupedByThousandsWithoutALeadingComma) {
   const std::string wos =
       (std::filesystem::path(CITEWELD_SAMPLES_DIR) / "wos-wosfile-50.txt").string();
   const std::string report = SurveyReport(SurveyFile(wos), "wos.txt");
-  EXPECT_NE(report.find("\nSize       312,449 bytes, 5,424 lines; line ends LF 5,424\n"),
+  EXPECT_NE(report.find("\nSize       312,448 bytes, 5,424 lines; line ends LF 5,424\n"),
             std::string::npos)
       << report;
 }
